@@ -1,0 +1,77 @@
+#pragma once
+// Error values: every failure travels as one immutable value whose one operation is its text.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "system.h"
+
+namespace launcher {
+
+enum class ErrorKind { message, path, systemCall, windowsCode, startFailure, exitStatus };
+
+// What a completed wait learned about the ended browser.
+struct ProcessState {
+    std::uint32_t processId = 0;
+    std::uint32_t exitCode = 0;
+    ProcessTimes times;
+};
+
+// A reference to an immutable error, or none (success).
+class Error {
+public:
+    Error() = default;
+
+    explicit operator bool() const { return data_ != nullptr; }
+    ErrorKind kind() const;
+    // The stored text of a message error, the operation of a path error, the call of a
+    // system-call error, the name of a start-failure error.
+    const std::string& name() const;
+    const std::string& path() const;
+    // Present for path, system-call and start-failure errors.
+    const Error& cause() const;
+    // The code of a Windows error code, the exit code of an exit-status error.
+    std::uint32_t code() const;
+    const ProcessState& processState() const;
+
+    // UTF-8 text. Only a Windows error code needs the system, for its message.
+    std::string text(System& system) const;
+
+    // Windows error codes are equal when their codes are; any other error only to itself.
+    friend bool operator==(const Error& a, const Error& b);
+    friend bool operator!=(const Error& a, const Error& b) { return !(a == b); }
+
+private:
+    struct Data;
+    explicit Error(std::shared_ptr<const Data> data) : data_(std::move(data)) {}
+    std::shared_ptr<const Data> data_;
+
+    friend Error makeError(Data data);
+};
+
+// The code a failed call carries when it left no last-error value.
+inline constexpr std::uint32_t kInvalidArgumentCode = 0x20000027;
+
+Error messageError(std::string text);
+// `templ` holds one "%s", replaced by `operand` and nothing else.
+std::string fillTemplate(std::string_view templ, std::string_view operand);
+Error messageErrorFromTemplate(std::string_view templ, const Error& operand, System& system);
+Error pathError(std::string operation, std::string path, Error cause);
+Error systemCallError(std::string call, Error cause);
+Error windowsError(std::uint32_t code);
+// The cause of a failed call: its last-error value, or the invalid-argument code for 0.
+Error lastErrorCause(std::uint32_t lastError);
+Error startFailureError(std::string name, Error cause);
+Error exitStatusError(ProcessState state);
+
+// The two shared messages, made once.
+const Error& fileDoesNotExistError();
+const Error& permissionDeniedError();
+
+std::string windowsErrorText(std::uint32_t code, System& system);
+std::string quotedForm(std::string_view name);
+std::string unsignedDecimal(std::uint32_t value);
+
+}  // namespace launcher

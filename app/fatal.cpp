@@ -1,0 +1,79 @@
+#include "fatal.h"
+
+#include <algorithm>
+
+#include "utf.h"
+
+namespace launcher {
+
+namespace {
+
+constexpr std::uint32_t kFatalExitStatus = 2;
+constexpr std::uint32_t kMaxFrames = 62;  // RtlCaptureStackBackTrace's limit on older Windows
+
+std::string hex(std::uintptr_t value) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out = "0x";
+    for (int shift = static_cast<int>(sizeof(value) * 8) - 4; shift >= 0; shift -= 4) {
+        out += digits[(value >> shift) & 0xF];
+    }
+    return out;
+}
+
+}  // namespace
+
+void writeFatalPiece(System& system, std::string_view piece) {
+    if (piece.empty()) return;
+    const Handle handle = system.getStdHandle(win::kStdErrorHandle);
+    const bool beyondAscii = std::any_of(piece.begin(), piece.end(), [](char c) {
+        return static_cast<unsigned char>(c) >= 0x80;
+    });
+    if (beyondAscii && system.getConsoleMode(handle)) {
+        // A console shows UTF-16 correctly whatever its code page.
+        const std::u16string text = utf8ToUtf16(piece);
+        std::size_t done = 0;
+        while (done < text.size()) {
+            std::uint32_t written = 0;
+            const auto count = static_cast<std::uint32_t>(text.size() - done);
+            if (!system.writeConsole(handle, text.data() + done, count, written) || written == 0) {
+                break;
+            }
+            done += written;
+        }
+        return;
+    }
+    std::uint32_t written = 0;
+    system.writeFile(handle, piece.data(), static_cast<std::uint32_t>(piece.size()), written);
+}
+
+std::string callDump(System& system) {
+    void* frames[kMaxFrames] = {};
+    const std::uint16_t count = system.captureStackBackTrace(0, kMaxFrames, frames);
+    const std::uintptr_t base = system.executableImageBase();
+    std::string dump = "calls in progress, innermost first (image base " + hex(base) + "):\n";
+    for (std::uint16_t i = 0; i < count; ++i) {
+        const auto address = reinterpret_cast<std::uintptr_t>(frames[i]);
+        dump += "  " + hex(address);
+        if (address >= base) dump += " (image+" + hex(address - base) + ")";
+        dump += '\n';
+    }
+    return dump;
+}
+
+void fatalEndWithText(System& system, std::string_view text) {
+    writeFatalPiece(system, "panic: ");
+    writeFatalPiece(system, text);
+    writeFatalPiece(system, "\n");
+    writeFatalPiece(system, "\n");
+    writeFatalPiece(system, callDump(system));
+    system.exitProcess(kFatalExitStatus);
+    __builtin_unreachable();  // a virtual call does not carry its noreturn to every compiler
+}
+
+void fatalEnd(System& system, const Error& err) {
+    // The text is taken once, before anything is written.
+    const std::string text = err.text(system);
+    fatalEndWithText(system, text);
+}
+
+}  // namespace launcher

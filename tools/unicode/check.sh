@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Regenerates the Unicode tables from the pinned package and compares them with the
+# committed app/unicode_data.cpp. Exit 0: identical; 1: they differ (diff printed) or the
+# regeneration failed; 77: node or npm is not installed.
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+repo="$(cd "$here/../.." && pwd)"
+
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+    echo "skipped: node or npm missing"
+    exit 77
+fi
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# A private copy keeps the installed package out of the work tree.
+cp "$here/package.json" "$here/package-lock.json" "$here/generate.js" "$work/"
+if ! (cd "$work" && npm ci --include=dev --ignore-scripts --no-audit --no-fund \
+        --loglevel=error >"$work/npm.log" 2>&1); then
+    cat "$work/npm.log" >&2
+    echo "npm ci failed" >&2
+    exit 1
+fi
+
+if ! node "$work/generate.js" "$work/unicode_data.cpp"; then
+    echo "generation failed" >&2
+    exit 1
+fi
+
+if ! diff -u --label app/unicode_data.cpp --label regenerated \
+        "$repo/app/unicode_data.cpp" "$work/unicode_data.cpp"; then
+    echo "app/unicode_data.cpp is stale: run node tools/unicode/generate.js" >&2
+    exit 1
+fi
+echo "app/unicode_data.cpp matches its generator"
