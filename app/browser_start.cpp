@@ -8,7 +8,6 @@
 #include "environment.h"
 #include "handle.h"
 #include "path_status.h"
-#include "unicode_data.h"
 #include "utf.h"
 
 namespace launcher {
@@ -37,22 +36,6 @@ std::string readEnvironmentVariable(System& system, const char16_t* name) {
     }
 }
 
-std::string lowercase(const std::string& text) {
-    std::string out;
-    for (std::size_t pos = 0; pos < text.size();) {
-        char32_t c = 0;
-        std::size_t length = decodeUtf8(text, pos, c);
-        if (length == 0) {  // cannot happen for text decoded from UTF-16; keep the byte
-            out += text[pos];
-            ++pos;
-            continue;
-        }
-        appendUtf8(out, simpleLowercase(c));
-        pos += length;
-    }
-    return out;
-}
-
 //   unset or ""   ->  .com .exe .bat .cmd
 //   ".EXE;.CMD"   ->  .exe .cmd
 //   "exe;;COM"    ->  .exe .com
@@ -61,7 +44,7 @@ std::string lowercase(const std::string& text) {
 std::vector<std::string> executableExtensions(System& system) {
     const std::string value = readEnvironmentVariable(system, u"PATHEXT");
     if (value.empty()) return {".com", ".exe", ".bat", ".cmd"};
-    const std::string lower = lowercase(value);
+    const std::string lower = simpleLowercaseText(value);
     std::vector<std::string> extensions;
     std::size_t start = 0;
     for (;;) {

@@ -3,31 +3,10 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "unicode_data.h"
 #include "utf.h"
 
 namespace launcher {
 
-namespace {
-
-std::string lowercaseKey(std::string_view key) {
-    std::string out;
-    out.reserve(key.size());
-    for (std::size_t pos = 0; pos < key.size();) {
-        char32_t c;
-        const std::size_t length = decodeUtf8(key, pos, c);
-        if (length == 0) {
-            // Not reachable from a block read off the system; keep such bytes apart as they are.
-            out += key[pos++];
-            continue;
-        }
-        appendUtf8(out, simpleLowercase(c));
-        pos += length;
-    }
-    return out;
-}
-
-}  // namespace
 
 std::vector<std::string> parseEnvironmentBlock(const char16_t* block) {
     std::vector<std::string> entries;
@@ -60,7 +39,7 @@ std::vector<std::string> removeDuplicateVariables(const std::vector<std::string>
             continue;
         }
         const auto [it, inserted] =
-            positions.emplace(lowercaseKey(std::string_view(entry).substr(0, equals)),
+            positions.emplace(simpleLowercaseText(std::string_view(entry).substr(0, equals)),
                               result.size());
         if (inserted) {
             result.push_back(entry);

@@ -1,5 +1,7 @@
 #include "utf.h"
 
+#include "unicode_data.h"
+
 namespace launcher {
 
 namespace {
@@ -97,6 +99,22 @@ std::u16string utf8ToUtf16(std::string_view text) {
 std::optional<std::u16string> toSystemForm(std::string_view text) {
     if (text.find('\0') != std::string_view::npos) return std::nullopt;
     return utf8ToUtf16(text);
+}
+
+std::string simpleLowercaseText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t pos = 0; pos < text.size();) {
+        char32_t c;
+        const std::size_t length = decodeUtf8(text, pos, c);
+        if (length == 0) {
+            out += text[pos++];
+            continue;
+        }
+        appendUtf8(out, simpleLowercase(c));
+        pos += length;
+    }
+    return out;
 }
 
 }  // namespace launcher

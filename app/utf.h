@@ -28,4 +28,8 @@ void appendUtf8(std::string& out, char32_t codePoint);
 // or cut-off sequence, encoded surrogate, value above U+10FFFF).
 std::size_t decodeUtf8(std::string_view text, std::size_t pos, char32_t& codePoint);
 
+// Each character through the Unicode 9.0 simple lower-case mapping; a byte that begins no
+// valid sequence stays as it is.
+std::string simpleLowercaseText(std::string_view text);
+
 }  // namespace launcher
