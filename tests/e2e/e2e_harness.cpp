@@ -275,7 +275,7 @@ void writeFile(const fs::path& path, const std::string& content) {
 
 RunResult runWine(const std::vector<std::string>& programAndArgs, const fs::path& currentDirectory,
                   const std::vector<std::pair<std::string, std::string>>& linuxEnvironment,
-                  const fs::path& outputDir) {
+                  const fs::path& outputDir, bool closeStandardError) {
     if (!fs::is_regular_file(fs::path(kWinePrefix) / ".e2e-ready")) {
         throw std::runtime_error(std::string("Wine prefix ") + kWinePrefix +
                                  " is not ready: run the tests through ctest, whose "
@@ -316,6 +316,9 @@ RunResult runWine(const std::vector<std::string>& programAndArgs, const fs::path
         if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
             dup2(err, 2) < 0 || chdir(currentDirectory.c_str()) != 0) {
             _exit(126);
+        }
+        if (closeStandardError) {
+            close(2);
         }
         execve(kWine, argv.data(), envp.data());
         _exit(127);
@@ -397,7 +400,7 @@ RunResult LauncherFolderTest::runLauncher(const RunOptions& options) {
     fs::path outputDir = workDir_ / ("run-" + std::to_string(++runCount_));
     fs::create_directories(outputDir);
     fs::path cwd = options.currentDirectory.empty() ? folder_ : options.currentDirectory;
-    return runWine(command, cwd, options.linuxEnvironment, outputDir);
+    return runWine(command, cwd, options.linuxEnvironment, outputDir, options.closeStandardError);
 }
 
 bool LauncherFolderTest::hasBrowserReport(const fs::path& browserDir) const {

@@ -70,6 +70,8 @@ struct RunOptions {
     std::vector<std::pair<std::string, std::optional<std::string>>> windowsEnvironment;
     // Start the launcher from run_with_env.exe even without changes.
     bool throughWindowsParent = false;
+    // Run with standard error closed (2>&-) instead of redirected to a file.
+    bool closeStandardError = false;
 };
 
 struct RunResult {
@@ -80,10 +82,11 @@ struct RunResult {
 
 // Runs `wine program args...` with standard input from /dev/null and standard output and
 // error into files under `outputDir` (never a terminal, which would give the program a
-// console), in `currentDirectory`, and waits for it.
+// console), in `currentDirectory`, and waits for it. With `closeStandardError` the program
+// gets no standard error at all and stderrBytes stays empty.
 RunResult runWine(const std::vector<std::string>& programAndArgs, const fs::path& currentDirectory,
                   const std::vector<std::pair<std::string, std::string>>& linuxEnvironment,
-                  const fs::path& outputDir);
+                  const fs::path& outputDir, bool closeStandardError = false);
 
 std::string readFile(const fs::path& path);
 void writeFile(const fs::path& path, const std::string& content);
