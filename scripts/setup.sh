@@ -9,6 +9,8 @@ required_packages=(
   "ninja-build:ninja"
   "g++:g++"
   "libgtest-dev:/usr/include/gtest/gtest.h"
+  "clang:clang++"
+  "libclang-rt-14-dev:/usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a"
   "g++-mingw-w64-x86-64-win32:x86_64-w64-mingw32-g++-win32"
   "gcc-mingw-w64-x86-64-win32:x86_64-w64-mingw32-gcc-win32"
   "binutils-mingw-w64-x86-64:x86_64-w64-mingw32-windres"

@@ -107,7 +107,7 @@ void FakeSystem::exitProcess(std::uint32_t status) {
 
 Handle FakeSystem::getStdHandle(std::uint32_t) {
     std::uint32_t ignored;
-    enter("GetStdHandle", {}, ignored);
+    if (enter("GetStdHandle", {}, ignored)) return kInvalidHandle;
     return stdErrorHandle;
 }
 
@@ -324,7 +324,7 @@ const char16_t* FakeSystem::getEnvironmentStrings() {
 
 bool FakeSystem::freeEnvironmentStrings(const char16_t* block) {
     std::uint32_t ignored;
-    enter("FreeEnvironmentStringsW", {}, ignored);
+    if (enter("FreeEnvironmentStringsW", {}, ignored)) return false;  // the block stays out
     if (!environmentHandedOut_ || block != environmentBlock_.c_str()) return false;
     environmentHandedOut_ = false;
     return true;
@@ -426,8 +426,9 @@ std::uint64_t FakeSystem::getSystemTimeAsFileTime() {
 
 std::uint32_t FakeSystem::getTimeZoneInformation(TimeZoneInformation& info) {
     std::uint32_t ignored;
-    enter("GetTimeZoneInformation", {}, ignored);
+    const bool fail = enter("GetTimeZoneInformation", {}, ignored);
     ++timeZoneReads;
+    if (fail) return win::kTimeZoneIdInvalid;
     info = timeZone;
     return timeZoneId;
 }

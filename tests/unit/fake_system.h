@@ -47,7 +47,9 @@ public:
     FakeSystem();
 
     // ---- Scripting ----------------------------------------------------------------------
-    // The `occurrence`-th call (1-based) of `call` fails and leaves `lastError`.
+    // The `occurrence`-th call (1-based) of `call` fails and leaves `lastError`. Calls that
+    // cannot fail on Windows (SetErrorMode, GetCurrentProcess, Sleep, the clock, ExitProcess,
+    // RtlCaptureStackBackTrace) are logged but never fail.
     void failCall(const std::string& call, std::uint32_t lastError, int occurrence = 1);
     // Every call of `call` fails.
     void failEveryCall(const std::string& call, std::uint32_t lastError);
