@@ -3,7 +3,9 @@
 #include <windows.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <new>
+#include <string>
 
 #include "launcher.h"
 #include "win32_system.h"
@@ -38,6 +40,40 @@ BOOL WINAPI onConsoleInterrupt(DWORD) { ExitProcess(2); }
 namespace __gnu_cxx {
 void __verbose_terminate_handler() { runtimeFailure("terminated"); }
 }  // namespace __gnu_cxx
+
+// The library's versions of these build exception objects whose texts live in a second,
+// copy-on-write string class; the launcher is built without exceptions and catches nothing,
+// so a throw could only end in terminate. They end there at once.
+namespace std {
+void __throw_bad_exception() { runtimeFailure("terminated"); }
+void __throw_bad_alloc() { runtimeFailure("out of memory"); }
+void __throw_bad_array_new_length() { runtimeFailure("out of memory"); }
+void __throw_bad_cast() { runtimeFailure("terminated"); }
+void __throw_bad_typeid() { runtimeFailure("terminated"); }
+void __throw_logic_error(const char*) { runtimeFailure("terminated"); }
+void __throw_domain_error(const char*) { runtimeFailure("terminated"); }
+void __throw_invalid_argument(const char*) { runtimeFailure("terminated"); }
+void __throw_length_error(const char*) { runtimeFailure("terminated"); }
+void __throw_out_of_range(const char*) { runtimeFailure("terminated"); }
+void __throw_out_of_range_fmt(const char*, ...) { runtimeFailure("terminated"); }
+void __throw_runtime_error(const char*) { runtimeFailure("terminated"); }
+void __throw_range_error(const char*) { runtimeFailure("terminated"); }
+void __throw_overflow_error(const char*) { runtimeFailure("terminated"); }
+void __throw_underflow_error(const char*) { runtimeFailure("terminated"); }
+}  // namespace std
+
+// The library ships std::string's members prebuilt as one block with exception handling,
+// which the linker takes whole. Built here instead, link-time optimisation keeps only the
+// members the launcher calls.
+template class std::basic_string<char>;
+
+// The library's operator new throws when the new handler returns; this one ends the process
+// just as the handler installed below does, with no exception machinery behind it.
+void* operator new(std::size_t size) {
+    void* block = std::malloc(size == 0 ? 1 : size);
+    if (block == nullptr) runtimeFailure("out of memory");
+    return block;
+}
 
 namespace {
 

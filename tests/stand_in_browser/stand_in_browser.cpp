@@ -21,6 +21,20 @@
 //   exit_code=              the code it is about to exit with, or "invalid" for a bad file
 //   end=                    last line; the file is renamed into place whole, so a reader that
 //                           sees received.txt sees all of it
+//
+// When parent_probe.txt stands beside it (its content is not read), it also opens its parent
+// at start and, after the sleep, writes parent.txt the same way, describing the parent as it
+// is while it waits:
+//   parent_process_id=      as in received.txt
+//   open_error=             GetLastError of a failed OpenProcess; then only end= follows
+//   start_kernel_100ns=     GetProcessTimes of the parent at start: kernel time and user
+//   start_user_100ns=       time, in 100 ns units, decimal
+//   kernel_100ns=           the same after the sleep
+//   user_100ns=
+//   times_error=            GetLastError in place of a pair, when GetProcessTimes fails
+//   threads=                threads of the parent in a CreateToolhelp32Snapshot
+//   threads_error=          GetLastError instead, when the snapshot fails
+//   end=                    last line
 // Escaping keeps every value on its line: backslash is written "\\", CR "\r", LF "\n",
 // TAB "\t", every other control character (U+0000..U+001F, U+007F) "\xHH", and a UTF-16
 // surrogate unit that is not part of a pair "\uHHHH" (so it survives the trip through
@@ -37,6 +51,7 @@
 
 #include <windows.h>
 #include <shellapi.h>
+#include <tlhelp32.h>
 #include <winternl.h>
 
 #include <cstdint>
@@ -249,6 +264,70 @@ void writeReport(const std::wstring& folder, const std::string& report) {
                 MOVEFILE_REPLACE_EXISTING);
 }
 
+void writeWholeFile(const std::wstring& folder, const wchar_t* name, const std::string& text) {
+    std::wstring target = folder + name;
+    std::wstring temporary = target + L".part";
+    HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    DWORD written = 0;
+    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(file);
+    MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
+
+std::uint64_t ticks(const FILETIME& time) {
+    return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+void reportProcessTimes(HANDLE process, const char* prefix, std::string& report) {
+    FILETIME creation{}, exit{}, kernel{}, user{};
+    if (GetProcessTimes(process, &creation, &exit, &kernel, &user)) {
+        report += std::string(prefix) + "kernel_100ns=" + std::to_string(ticks(kernel)) + "\n";
+        report += std::string(prefix) + "user_100ns=" + std::to_string(ticks(user)) + "\n";
+    } else {
+        report += "times_error=" + std::to_string(GetLastError()) + "\n";
+    }
+}
+
+// Opened at start, so that the parent cannot be gone by the time it is described.
+HANDLE openParent(std::uint32_t parentId, std::string& report) {
+    report += "parent_process_id=" + std::to_string(parentId) + "\n";
+    HANDLE parent = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, parentId);
+    if (parent == nullptr) {
+        report += "open_error=" + std::to_string(GetLastError()) + "\n";
+    } else {
+        reportProcessTimes(parent, "start_", report);
+    }
+    return parent;
+}
+
+void describeParent(HANDLE parent, std::uint32_t parentId, std::string& report) {
+    if (parent != nullptr) {
+        reportProcessTimes(parent, "", report);
+        HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+        if (snapshot == INVALID_HANDLE_VALUE) {
+            report += "threads_error=" + std::to_string(GetLastError()) + "\n";
+        } else {
+            unsigned threads = 0;
+            THREADENTRY32 entry{};
+            entry.dwSize = sizeof entry;
+            for (BOOL more = Thread32First(snapshot, &entry); more;
+                 more = Thread32Next(snapshot, &entry)) {
+                if (entry.th32OwnerProcessID == parentId) {
+                    ++threads;
+                }
+            }
+            CloseHandle(snapshot);
+            report += "threads=" + std::to_string(threads) + "\n";
+        }
+        CloseHandle(parent);
+    }
+    report += "end=\n";
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
@@ -257,6 +336,14 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     std::wstring executable = modulePath();
     std::wstring folder = folderOf(executable);
     std::string out;
+
+    std::string parentReport;
+    HANDLE parent = nullptr;
+    const bool probeParent =
+        GetFileAttributesW((folder + L"parent_probe.txt").c_str()) != INVALID_FILE_ATTRIBUTES;
+    if (probeParent) {
+        parent = openParent(parentProcessId(), parentReport);
+    }
 
     const wchar_t* commandLine = GetCommandLineW();
     out += "command_line=" + escape(commandLine, wcslen(commandLine)) + "\n";
@@ -313,6 +400,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 
     if (sleepMs != 0) {
         Sleep(sleepMs);
+    }
+    if (probeParent) {
+        describeParent(parent, parentProcessId(), parentReport);
+        writeWholeFile(folder, L"parent.txt", parentReport);
     }
     ExitProcess(exitCode);
 }
