@@ -60,7 +60,9 @@ std::string callDump(System& system) {
     return dump;
 }
 
-void fatalEndWithText(System& system, std::string_view text) {
+void fatalEnd(System& system, const Error& err) {
+    // The text is taken once, before anything is written.
+    const std::string text = err.text(system);
     writeFatalPiece(system, "panic: ");
     writeFatalPiece(system, text);
     writeFatalPiece(system, "\n");
@@ -68,12 +70,6 @@ void fatalEndWithText(System& system, std::string_view text) {
     writeFatalPiece(system, callDump(system));
     system.exitProcess(kFatalExitStatus);
     __builtin_unreachable();  // a virtual call does not carry its noreturn to every compiler
-}
-
-void fatalEnd(System& system, const Error& err) {
-    // The text is taken once, before anything is written.
-    const std::string text = err.text(system);
-    fatalEndWithText(system, text);
 }
 
 }  // namespace launcher

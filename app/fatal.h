@@ -11,9 +11,6 @@ namespace launcher {
 
 [[noreturn]] void fatalEnd(System& system, const Error& err);
 
-// The same report for a failure that has only a text (the runtime's own failures).
-[[noreturn]] void fatalEndWithText(System& system, std::string_view text);
-
 // One piece of the report on the standard error handle, whatever that handle is; the
 // outcome is not looked at.
 void writeFatalPiece(System& system, std::string_view piece);

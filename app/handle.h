@@ -32,9 +32,6 @@ public:
     Handle get() const { return handle_; }
     bool owns() const { return handle_ != kInvalidHandle; }
 
-    // Gives the handle up without closing it.
-    Handle release() { return std::exchange(handle_, kInvalidHandle); }
-
     void close() {
         if (!owns()) return;
         std::uint32_t ignored = 0;

@@ -1,6 +1,7 @@
 #include "e2e_harness.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -276,6 +277,16 @@ void writeFile(const fs::path& path, const std::string& content) {
 RunResult runWine(const std::vector<std::string>& programAndArgs, const fs::path& currentDirectory,
                   const std::vector<std::pair<std::string, std::string>>& linuxEnvironment,
                   const fs::path& outputDir, bool closeStandardError) {
+    StartedWine started =
+        startWine(programAndArgs, currentDirectory, linuxEnvironment, outputDir,
+                  closeStandardError ? StandardError::kClosed : StandardError::kFile);
+    return finishWine(started);
+}
+
+StartedWine startWine(const std::vector<std::string>& programAndArgs,
+                      const fs::path& currentDirectory,
+                      const std::vector<std::pair<std::string, std::string>>& linuxEnvironment,
+                      const fs::path& outputDir, StandardError standardError) {
     if (!fs::is_regular_file(fs::path(kWinePrefix) / ".e2e-ready")) {
         throw std::runtime_error(std::string("Wine prefix ") + kWinePrefix +
                                  " is not ready: run the tests through ctest, whose "
@@ -292,8 +303,9 @@ RunResult runWine(const std::vector<std::string>& programAndArgs, const fs::path
         setEnvironment(environment, name, value);
     }
 
-    fs::path outPath = outputDir / "wine.stdout";
-    fs::path errPath = outputDir / "wine.stderr";
+    StartedWine started;
+    started.stdoutPath = outputDir / "wine.stdout";
+    started.stderrPath = outputDir / "wine.stderr";
     std::vector<char*> argv{const_cast<char*>(kWine)};
     for (const std::string& arg : programAndArgs) {
         argv.push_back(const_cast<char*>(arg.c_str()));
@@ -305,35 +317,122 @@ RunResult runWine(const std::vector<std::string>& programAndArgs, const fs::path
     }
     envp.push_back(nullptr);
 
+    // Close-on-exec, so that a process started meanwhile does not hold the write end open.
+    int pipeEnds[2] = {-1, -1};
+    if (standardError == StandardError::kPipe && pipe2(pipeEnds, O_CLOEXEC) != 0) {
+        throw std::runtime_error(std::string("pipe2: ") + std::strerror(errno));
+    }
+    const char* outPath = started.stdoutPath.c_str();
+    const char* errPath = started.stderrPath.c_str();
     pid_t child = fork();
     if (child < 0) {
-        throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
+        int forkErrno = errno;
+        if (pipeEnds[0] >= 0) {
+            close(pipeEnds[0]);
+            close(pipeEnds[1]);
+        }
+        throw std::runtime_error(std::string("fork: ") + std::strerror(forkErrno));
     }
     if (child == 0) {
         int in = open("/dev/null", O_RDONLY);
-        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int out = open(outPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = standardError == StandardError::kPipe
+                      ? pipeEnds[1]
+                      : open(errPath, O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 ||
             dup2(err, 2) < 0 || chdir(currentDirectory.c_str()) != 0) {
             _exit(126);
         }
-        if (closeStandardError) {
+        if (standardError == StandardError::kClosed) {
             close(2);
         }
         execve(kWine, argv.data(), envp.data());
         _exit(127);
     }
-    int waitStatus = 0;
-    while (waitpid(child, &waitStatus, 0) < 0) {
+    if (standardError == StandardError::kPipe) {
+        close(pipeEnds[1]);
+        started.stderrPipe = pipeEnds[0];
+    }
+    started.pid = child;
+    return started;
+}
+
+namespace {
+
+// False when `block` is false and the process is still running.
+bool waitForExit(pid_t pid, bool block, int& waitStatus) {
+    pid_t ended;
+    while ((ended = waitpid(pid, &waitStatus, block ? 0 : WNOHANG)) < 0) {
         if (errno != EINTR) {
             throw std::runtime_error(std::string("waitpid: ") + std::strerror(errno));
         }
     }
+    return ended != 0;
+}
+
+// Reads the pipe until its end, or, once the process has ended, until it is empty: a Wine
+// process the program started may hold the write end open for longer.
+std::string readPipeUntilExit(int fd, pid_t pid, int& waitStatus) {
+    std::string bytes;
+    char buffer[4096];
+    bool exited = false;
+    for (;;) {
+        pollfd entry{fd, POLLIN, 0};
+        int ready = poll(&entry, 1, exited ? 0 : 50);
+        if (ready < 0 && errno != EINTR) {
+            throw std::runtime_error(std::string("poll: ") + std::strerror(errno));
+        }
+        if (ready > 0) {
+            ssize_t count = read(fd, buffer, sizeof buffer);
+            if (count > 0) {
+                bytes.append(buffer, static_cast<std::size_t>(count));
+                continue;
+            }
+            if (count == 0) {
+                break;
+            }
+            if (errno != EINTR) {
+                throw std::runtime_error(std::string("read: ") + std::strerror(errno));
+            }
+            continue;
+        }
+        if (exited) {
+            break;
+        }
+        exited = waitForExit(pid, false, waitStatus);
+    }
+    if (!exited) {
+        waitForExit(pid, true, waitStatus);
+    }
+    return bytes;
+}
+
+}  // namespace
+
+RunResult finishWine(StartedWine& started) {
+    if (started.pid < 0) {
+        throw std::runtime_error("finishWine: the process was not started or is finished");
+    }
+    int waitStatus = 0;
     RunResult result;
+    if (started.stderrPipe >= 0) {
+        try {
+            result.stderrBytes = readPipeUntilExit(started.stderrPipe, started.pid, waitStatus);
+        } catch (...) {
+            close(started.stderrPipe);
+            started.stderrPipe = -1;
+            throw;
+        }
+        close(started.stderrPipe);
+        started.stderrPipe = -1;
+    } else {
+        waitForExit(started.pid, true, waitStatus);
+        result.stderrBytes = readFile(started.stderrPath);
+    }
+    started.pid = -1;
     result.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus)
                                           : 128 + WTERMSIG(waitStatus);
-    result.stdoutBytes = readFile(outPath);
-    result.stderrBytes = readFile(errPath);
+    result.stdoutBytes = readFile(started.stdoutPath);
     return result;
 }
 
@@ -380,7 +479,7 @@ void LauncherFolderTest::setBrowserSleep(std::uint32_t milliseconds, const fs::p
     writeFile(folder_ / browserDir / "sleep_ms.txt", std::to_string(milliseconds) + "\n");
 }
 
-RunResult LauncherFolderTest::runLauncher(const RunOptions& options) {
+StartedWine LauncherFolderTest::startLauncher(const RunOptions& options) {
     std::vector<std::string> command;
     if (options.throughWindowsParent || !options.windowsEnvironment.empty()) {
         requireFile(kRunWithEnvExe, "run_with_env");
@@ -400,7 +499,15 @@ RunResult LauncherFolderTest::runLauncher(const RunOptions& options) {
     fs::path outputDir = workDir_ / ("run-" + std::to_string(++runCount_));
     fs::create_directories(outputDir);
     fs::path cwd = options.currentDirectory.empty() ? folder_ : options.currentDirectory;
-    return runWine(command, cwd, options.linuxEnvironment, outputDir, options.closeStandardError);
+    StandardError standardError = options.closeStandardError  ? StandardError::kClosed
+                                  : options.standardErrorPipe ? StandardError::kPipe
+                                                              : StandardError::kFile;
+    return startWine(command, cwd, options.linuxEnvironment, outputDir, standardError);
+}
+
+RunResult LauncherFolderTest::runLauncher(const RunOptions& options) {
+    StartedWine started = startLauncher(options);
+    return finishWine(started);
 }
 
 bool LauncherFolderTest::hasBrowserReport(const fs::path& browserDir) const {
@@ -433,6 +540,32 @@ std::vector<std::string> LauncherFolderTest::debugLogLines() const {
         start = end + 1;
     }
     return lines;
+}
+
+std::string doubleBackslashes(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        out += c;
+        if (c == '\\') out += '\\';
+    }
+    return out;
+}
+
+std::string startFailure(const std::string& chromeBin, const std::string& cause) {
+    return "exec: \"" + doubleBackslashes(chromeBin) + "\": " + cause;
+}
+
+std::vector<std::string> LauncherFolderTest::expectedArgs() const {
+    return {chromeBin(), kAppSwitch, "--user-data-dir=" + windowsFolder() + "\\userdata",
+            "--start-maximized"};
+}
+
+void LauncherFolderTest::expectFailure(const RunResult& run, const std::string& text) const {
+    EXPECT_EQ(run.status, 2);
+    EXPECT_TRUE(startsWith(run.stderrBytes, "panic: " + text + "\n\n")) << run.stderrBytes;
+    ASSERT_TRUE(hasDebugLog()) << "no " << debugLogPath();
+    const std::string log = debugLog();
+    EXPECT_TRUE(std::regex_match(log, logLinePattern(text))) << log;
 }
 
 }  // namespace e2e

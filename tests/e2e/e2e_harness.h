@@ -5,6 +5,7 @@
 // failure of the test.
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -72,6 +73,8 @@ struct RunOptions {
     bool throughWindowsParent = false;
     // Run with standard error closed (2>&-) instead of redirected to a file.
     bool closeStandardError = false;
+    // Run with standard error a pipe that the harness reads to its end, instead of a file.
+    bool standardErrorPipe = false;
 };
 
 struct RunResult {
@@ -88,15 +91,52 @@ RunResult runWine(const std::vector<std::string>& programAndArgs, const fs::path
                   const std::vector<std::pair<std::string, std::string>>& linuxEnvironment,
                   const fs::path& outputDir, bool closeStandardError = false);
 
+enum class StandardError { kFile, kClosed, kPipe };
+
+// A wine process started and not yet waited for.
+struct StartedWine {
+    pid_t pid = -1;
+    fs::path stdoutPath;
+    fs::path stderrPath;  // unused with a pipe
+    int stderrPipe = -1;  // read end, with StandardError::kPipe
+};
+
+// runWine in two halves, for runs that overlap: startWine returns once the process is
+// started; finishWine waits for it (reading a standard-error pipe meanwhile) and must be
+// called exactly once for each started process.
+StartedWine startWine(const std::vector<std::string>& programAndArgs,
+                      const fs::path& currentDirectory,
+                      const std::vector<std::pair<std::string, std::string>>& linuxEnvironment,
+                      const fs::path& outputDir, StandardError standardError);
+RunResult finishWine(StartedWine& started);
+
 std::string readFile(const fs::path& path);
 void writeFile(const fs::path& path, const std::string& content);
 
 // A fresh folder per test holding launcher.exe; removed after a passing test, kept after a
 // failing one for a look.
+// The application switch the launcher was built with.
+inline const std::string kAppSwitch = "--app=http://" LAUNCHER_HOST;
+
+inline bool startsWith(const std::string& text, const std::string& head) {
+    return text.compare(0, head.size(), head) == 0;
+}
+
+std::string doubleBackslashes(const std::string& text);
+
+// The text of a start that found nothing to run, for a path of printable characters.
+std::string startFailure(const std::string& chromeBin, const std::string& cause);
+
 class LauncherFolderTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+
+    std::string chromeBin() const { return windowsFolder() + "\\chrome\\chrome.exe"; }
+    // The four elements the browser must receive from a launcher in folder().
+    std::vector<std::string> expectedArgs() const;
+    // Status 2; the report on standard error and exactly one log line, both with `text`.
+    void expectFailure(const RunResult& run, const std::string& text) const;
 
     // The test's own scratch folder.
     const fs::path& workDir() const { return workDir_; }
@@ -118,6 +158,10 @@ protected:
     void setBrowserSleep(std::uint32_t milliseconds, const fs::path& browserDir = "chrome");
 
     RunResult runLauncher(const RunOptions& options = {});
+    // runLauncher in two halves, for launchers that run at the same time; each start gets
+    // its own output files.
+    StartedWine startLauncher(const RunOptions& options = {});
+    RunResult finishLauncher(StartedWine& started) { return finishWine(started); }
 
     bool hasBrowserReport(const fs::path& browserDir = "chrome") const;
     BrowserReport browserReport(const fs::path& browserDir = "chrome") const;

@@ -33,28 +33,9 @@ using e2e::BrowserReport;
 using e2e::LauncherFolderTest;
 using e2e::RunOptions;
 using e2e::RunResult;
-
-const std::string kAppSwitch = "--app=http://" LAUNCHER_HOST;
-
-std::string doubleBackslashes(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        out += c;
-        if (c == '\\') {
-            out += '\\';
-        }
-    }
-    return out;
-}
-
-// The text of a start that found nothing to run, for a path of printable characters.
-std::string startFailure(const std::string& chromeBin, const std::string& cause) {
-    return "exec: \"" + doubleBackslashes(chromeBin) + "\": " + cause;
-}
-
-bool startsWith(const std::string& text, const std::string& head) {
-    return text.compare(0, head.size(), head) == 0;
-}
+using e2e::kAppSwitch;
+using e2e::startFailure;
+using e2e::startsWith;
 
 class LaunchRoadTest : public LauncherFolderTest {
 public:
@@ -64,13 +45,8 @@ public:
     using LauncherFolderTest::makeCompleteFolder;
     using LauncherFolderTest::makeUserData;
     using LauncherFolderTest::setBrowserExitCode;
-
-    std::string chromeBin() const { return windowsFolder() + "\\chrome\\chrome.exe"; }
-
-    std::vector<std::string> expectedArgs() const {
-        return {chromeBin(), kAppSwitch, "--user-data-dir=" + windowsFolder() + "\\userdata",
-                "--start-maximized"};
-    }
+    using LauncherFolderTest::chromeBin;
+    using LauncherFolderTest::expectedArgs;
 
     // chrome\chrome.exe as a directory, the start then looking for candidates beside it.
     void makeChromeBinADirectory() {
@@ -78,15 +54,6 @@ public:
         fs::create_directories(folder() / "chrome" / "chrome.exe");
     }
 
-protected:
-    // Status 2; the report on standard error and exactly one log line, both with `text`.
-    void expectFailure(const RunResult& run, const std::string& text) {
-        EXPECT_EQ(run.status, 2);
-        EXPECT_TRUE(startsWith(run.stderrBytes, "panic: " + text + "\n\n")) << run.stderrBytes;
-        ASSERT_TRUE(hasDebugLog());
-        std::string log = debugLog();
-        EXPECT_TRUE(std::regex_match(log, e2e::logLinePattern(text))) << log;
-    }
 };
 
 // --- The browser's start ---------------------------------------------------------------------
@@ -350,7 +317,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"PATHEXT", ";"}}}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return info.param.label; });
 
-// --- Folder names beyond plain ASCII words -----------------------------------------------------
+// --- Folder names: blanks, characters shells and command lines treat specially, beyond ASCII --
+
+// Windows cannot hold < > : " / \ | ? * in a name and trims a trailing blank or dot, so none
+// of those is here; a leading blank it keeps.
 
 struct FolderCase {
     const char* label;
@@ -375,8 +345,9 @@ TEST_P(FolderNameTest, TheBrowserGetsThePathExactly) {
     RunResult run = runLauncher();
 
     ASSERT_EQ(run.status, 0) << run.stderrBytes;
+    EXPECT_FALSE(hasDebugLog());
     BrowserReport report = browserReport();
-    EXPECT_EQ(report.args, expectedArgs());
+    EXPECT_EQ(report.args, expectedArgs()) << "command line: " << report.commandLine;
     EXPECT_EQ(report.commandLine, quote + chromeBin() + quote + " " + kAppSwitch + " " + quote +
                                       "--user-data-dir=" + windowsFolder() + "\\userdata" +
                                       quote + " --start-maximized");
@@ -398,7 +369,17 @@ INSTANTIATE_TEST_SUITE_P(
                       FolderCase{"PercentVariable", "%TEMP%"},
                       FolderCase{"AccentedLetter", "Caf\xC3\xA9"},
                       FolderCase{"BeyondUffff", "\xF0\x9F\x98\x80"},
-                      FolderCase{"AllTogether", "My 100% Caf\xC3\xA9 \xF0\x9F\x98\x80"}),
+                      FolderCase{"AllTogether", "My 100% Caf\xC3\xA9 \xF0\x9F\x98\x80"},
+                      FolderCase{"Semicolon", "a;b"}, FolderCase{"Ampersand", "R&D"},
+                      FolderCase{"Caret", "a^b"}, FolderCase{"Equals", "a=b"},
+                      FolderCase{"Comma", "a,b"}, FolderCase{"Exclamation", "Hey!"},
+                      FolderCase{"Apostrophe", "it's"}, FolderCase{"Parentheses", "(x)"},
+                      FolderCase{"Brackets", "[x]"}, FolderCase{"Hash", "#1"},
+                      // Looks like a short name; it is the folder's real one.
+                      FolderCase{"TildeOne", "APPS~1"}, FolderCase{"LeadingBlank", " lead"},
+                      FolderCase{"Cjk", "\xE3\x82\xA2\xE3\x83\x97\xE3\x83\xAA"},
+                      FolderCase{"MusicalSymbol", "\xF0\x9D\x84\x9E"},
+                      FolderCase{"Shell", "a;b&c^d=e,f!g'h(x)[x]#~1 \xF0\x9D\x84\x9E"}),
     [](const ::testing::TestParamInfo<FolderCase>& info) { return info.param.label; });
 
 // --- The error log and standard error ----------------------------------------------------------
