@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "../support/utf8_writer.h"
+
 namespace launcher::fuzzing {
 
 // Printable for the report: bytes outside ASCII's visible range as \xNN.
@@ -74,22 +76,6 @@ inline bool isValidUtf8(std::string_view text) {
     return true;
 }
 
-inline void writeUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
+using launcher::testing::writeUtf8;
 
 }  // namespace launcher::fuzzing

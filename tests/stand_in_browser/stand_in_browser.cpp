@@ -58,6 +58,8 @@
 #include <cstdio>
 #include <string>
 
+#include "../support/utf8_writer.h"
+
 namespace {
 
 constexpr std::uint32_t kInvalidExitCodeFile = 0xFE;
@@ -69,24 +71,6 @@ std::string hex(std::uint64_t value, int digits) {
     return buffer;
 }
 
-void appendUtf8(std::string& out, std::uint32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 std::string escape(const wchar_t* text, std::size_t length) {
     std::string out;
     for (std::size_t i = 0; i < length; ++i) {
@@ -94,7 +78,7 @@ std::string escape(const wchar_t* text, std::size_t length) {
         if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length) {
             std::uint32_t low = static_cast<std::uint16_t>(text[i + 1]);
             if (low >= 0xDC00 && low <= 0xDFFF) {
-                appendUtf8(out, 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00));
+                launcher::testing::writeUtf8(out, 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00));
                 ++i;
                 continue;
             }
@@ -116,7 +100,7 @@ std::string escape(const wchar_t* text, std::size_t length) {
             std::snprintf(buffer, sizeof buffer, "\\x%02X", static_cast<unsigned>(c));
             out += buffer;
         } else {
-            appendUtf8(out, c);
+            launcher::testing::writeUtf8(out, c);
         }
     }
     return out;
