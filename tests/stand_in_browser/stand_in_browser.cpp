@@ -234,20 +234,6 @@ std::uint32_t parentProcessId() {
     return static_cast<std::uint32_t>(info.InheritedFromUniqueProcessId);
 }
 
-void writeReport(const std::wstring& folder, const std::string& report) {
-    std::wstring temporary = folder + L"received.txt.part";
-    HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return;
-    }
-    DWORD written = 0;
-    WriteFile(file, report.data(), static_cast<DWORD>(report.size()), &written, nullptr);
-    CloseHandle(file);
-    MoveFileExW(temporary.c_str(), (folder + L"received.txt").c_str(),
-                MOVEFILE_REPLACE_EXISTING);
-}
-
 void writeWholeFile(const std::wstring& folder, const wchar_t* name, const std::string& text) {
     std::wstring target = folder + name;
     std::wstring temporary = target + L".part";
@@ -380,7 +366,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         parseUnsigned32(content, sleepMs);
     }
     out += "end=\n";
-    writeReport(folder, out);
+    writeWholeFile(folder, L"received.txt", out);
 
     if (sleepMs != 0) {
         Sleep(sleepMs);
