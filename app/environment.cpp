@@ -7,7 +7,6 @@
 
 namespace launcher {
 
-
 std::vector<std::string> parseEnvironmentBlock(const char16_t* block) {
     std::vector<std::string> entries;
     if (block == nullptr) return entries;
