@@ -49,12 +49,14 @@ void writeFatalPiece(System& system, std::string_view piece) {
 std::string callDump(System& system) {
     void* frames[kMaxFrames] = {};
     const std::uint16_t count = system.captureStackBackTrace(0, kMaxFrames, frames);
-    const std::uintptr_t base = system.executableImageBase();
-    std::string dump = "calls in progress, innermost first (image base " + hex(base) + "):\n";
+    const ImageRange image = system.executableImage();
+    std::string dump =
+        "calls in progress, innermost first (image base " + hex(image.base) + "):\n";
     for (std::uint16_t i = 0; i < count; ++i) {
         const auto address = reinterpret_cast<std::uintptr_t>(frames[i]);
         dump += "  " + hex(address);
-        if (address >= base) dump += " (image+" + hex(address - base) + ")";
+        // Addresses in system libraries stay plain: an offset from this image means nothing.
+        if (address - image.base < image.size) dump += " (image+" + hex(address - image.base) + ")";
         dump += '\n';
     }
     return dump;

@@ -39,4 +39,11 @@ void main(System& system) {
     }
 }
 
+void runProcess(System& system) {
+    setProcessErrorMode(system);
+    main(system);
+    system.exitProcess(0);
+    __builtin_unreachable();  // a virtual call does not carry its noreturn to every compiler
+}
+
 }  // namespace launcher

@@ -18,4 +18,8 @@ Error runCommand(System& system, BrowserCommand& command);
 // ended with exit code 0. Every failure ends the process through the fatal end.
 void main(System& system);
 
+// The process's life around `main`: the error mode first, then `main`, then the end with
+// status 0. Every failure ends the process earlier, with status 2.
+[[noreturn]] void runProcess(System& system);
+
 }  // namespace launcher

@@ -51,6 +51,12 @@ struct ProcessInformation {
     std::uint32_t threadId = 0;
 };
 
+// Where the running executable's image lies in memory.
+struct ImageRange {
+    std::uintptr_t base = 0;
+    std::uintptr_t size = 0;
+};
+
 // Four FILETIME values, each as 100-nanosecond ticks.
 struct ProcessTimes {
     std::uint64_t creation = 0;
@@ -114,8 +120,8 @@ public:
     // Return addresses of the calls in progress, innermost first, after skipping `skip`.
     virtual std::uint16_t captureStackBackTrace(std::uint32_t skip, std::uint32_t count,
                                                 void** frames) = 0;
-    // Load address of the running executable.
-    virtual std::uintptr_t executableImageBase() = 0;
+    // Load address of the running executable and its size, as its own headers give it.
+    virtual ImageRange executableImage() = 0;
 
     // GetModuleFileNameW for the executable of the calling process.
     virtual std::uint32_t getModuleFileName(char16_t* buffer, std::uint32_t size,

@@ -70,8 +70,11 @@ std::uint16_t Win32System::captureStackBackTrace(std::uint32_t skip, std::uint32
     return RtlCaptureStackBackTrace(skip, count, frames, nullptr);
 }
 
-std::uintptr_t Win32System::executableImageBase() {
-    return reinterpret_cast<std::uintptr_t>(GetModuleHandleW(nullptr));
+ImageRange Win32System::executableImage() {
+    const auto* image = reinterpret_cast<const unsigned char*>(GetModuleHandleW(nullptr));
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(image + dos->e_lfanew);
+    return {reinterpret_cast<std::uintptr_t>(image), nt->OptionalHeader.SizeOfImage};
 }
 
 std::uint32_t Win32System::getModuleFileName(char16_t* buffer, std::uint32_t size,

@@ -17,7 +17,7 @@ public:
                    std::uint32_t& written) override;
     std::uint16_t captureStackBackTrace(std::uint32_t skip, std::uint32_t count,
                                         void** frames) override;
-    std::uintptr_t executableImageBase() override;
+    ImageRange executableImage() override;
     std::uint32_t getModuleFileName(char16_t* buffer, std::uint32_t size,
                                     std::uint32_t& lastError) override;
     std::uint32_t formatMessage(std::uint32_t flags, std::uint32_t messageId,

@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -322,16 +323,33 @@ StartedWine startWine(const std::vector<std::string>& programAndArgs,
     if (standardError == StandardError::kPipe && pipe2(pipeEnds, O_CLOEXEC) != 0) {
         throw std::runtime_error(std::string("pipe2: ") + std::strerror(errno));
     }
+    std::string terminalName;
+    if (standardError == StandardError::kTerminal) {
+        pipeEnds[0] = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (pipeEnds[0] < 0 || grantpt(pipeEnds[0]) != 0 || unlockpt(pipeEnds[0]) != 0 ||
+            ptsname(pipeEnds[0]) == nullptr) {
+            throw std::runtime_error(std::string("pseudo-terminal: ") + std::strerror(errno));
+        }
+        terminalName = ptsname(pipeEnds[0]);
+    }
     const char* outPath = started.stdoutPath.c_str();
     const char* errPath = started.stderrPath.c_str();
     pid_t child = fork();
     if (child < 0) {
         int forkErrno = errno;
-        if (pipeEnds[0] >= 0) {
-            close(pipeEnds[0]);
-            close(pipeEnds[1]);
-        }
+        if (pipeEnds[0] >= 0) close(pipeEnds[0]);
+        if (pipeEnds[1] >= 0) close(pipeEnds[1]);
         throw std::runtime_error(std::string("fork: ") + std::strerror(forkErrno));
+    }
+    if (child == 0 && standardError == StandardError::kTerminal) {
+        // A new session, so that the terminal becomes the controlling one.
+        int terminal = setsid() < 0 ? -1 : open(terminalName.c_str(), O_RDWR);
+        if (terminal < 0 || dup2(terminal, 0) < 0 || dup2(terminal, 1) < 0 ||
+            dup2(terminal, 2) < 0 || chdir(currentDirectory.c_str()) != 0) {
+            _exit(126);
+        }
+        execve(kWine, argv.data(), envp.data());
+        _exit(127);
     }
     if (child == 0) {
         int in = open("/dev/null", O_RDONLY);
@@ -352,6 +370,9 @@ StartedWine startWine(const std::vector<std::string>& programAndArgs,
     if (standardError == StandardError::kPipe) {
         close(pipeEnds[1]);
         started.stderrPipe = pipeEnds[0];
+    } else if (standardError == StandardError::kTerminal) {
+        started.stderrPipe = pipeEnds[0];
+        started.stdoutPath.clear();  // the terminal has it all
     }
     started.pid = child;
     return started;
@@ -388,7 +409,8 @@ std::string readPipeUntilExit(int fd, pid_t pid, int& waitStatus) {
                 bytes.append(buffer, static_cast<std::size_t>(count));
                 continue;
             }
-            if (count == 0) {
+            // A terminal reports its last closed user with EIO.
+            if (count == 0 || errno == EIO) {
                 break;
             }
             if (errno != EINTR) {
@@ -432,7 +454,7 @@ RunResult finishWine(StartedWine& started) {
     started.pid = -1;
     result.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus)
                                           : 128 + WTERMSIG(waitStatus);
-    result.stdoutBytes = readFile(started.stdoutPath);
+    if (!started.stdoutPath.empty()) result.stdoutBytes = readFile(started.stdoutPath);
     return result;
 }
 
@@ -501,6 +523,7 @@ StartedWine LauncherFolderTest::startLauncher(const RunOptions& options) {
     fs::path cwd = options.currentDirectory.empty() ? folder_ : options.currentDirectory;
     StandardError standardError = options.closeStandardError  ? StandardError::kClosed
                                   : options.standardErrorPipe ? StandardError::kPipe
+                                  : options.terminal          ? StandardError::kTerminal
                                                               : StandardError::kFile;
     return startWine(command, cwd, options.linuxEnvironment, outputDir, standardError);
 }

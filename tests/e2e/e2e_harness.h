@@ -75,6 +75,8 @@ struct RunOptions {
     bool closeStandardError = false;
     // Run with standard error a pipe that the harness reads to its end, instead of a file.
     bool standardErrorPipe = false;
+    // Run on a pseudo-terminal, whose output stderrBytes receives.
+    bool terminal = false;
 };
 
 struct RunResult {
@@ -91,14 +93,16 @@ RunResult runWine(const std::vector<std::string>& programAndArgs, const fs::path
                   const std::vector<std::pair<std::string, std::string>>& linuxEnvironment,
                   const fs::path& outputDir, bool closeStandardError = false);
 
-enum class StandardError { kFile, kClosed, kPipe };
+// kTerminal puts all three standard handles on a pseudo-terminal, on which Wine gives even a
+// windowless program a console.
+enum class StandardError { kFile, kClosed, kPipe, kTerminal };
 
 // A wine process started and not yet waited for.
 struct StartedWine {
     pid_t pid = -1;
     fs::path stdoutPath;
     fs::path stderrPath;  // unused with a pipe
-    int stderrPipe = -1;  // read end, with StandardError::kPipe
+    int stderrPipe = -1;  // read end with StandardError::kPipe, the terminal with kTerminal
 };
 
 // runWine in two halves, for runs that overlap: startWine returns once the process is

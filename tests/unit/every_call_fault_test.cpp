@@ -200,7 +200,7 @@ std::string expand(const Road& road, const std::string& text) {
 }
 
 struct Outcome {
-    std::uint32_t status = 0;
+    std::uint32_t status = 0xFFFFFFFF;  // stays so when the process never ends
     std::vector<std::string> names;
     std::vector<std::string> arguments;  // for CloseHandle, the handle it was given
     bool logExists = false;
@@ -230,10 +230,7 @@ Outcome runLauncher(const Road& road, const Injection* injection = nullptr) {
 
     Outcome run;
     try {
-        // As the process entry does.
-        setProcessErrorMode(fake);
-        main(fake);
-        fake.exitProcess(0);
+        runProcess(fake);
     } catch (const ProcessExit& exit) {
         run.status = exit.status;
     }

@@ -154,14 +154,13 @@ bool FakeSystem::writeFile(Handle file, const void* data, std::uint32_t size,
 std::uint16_t FakeSystem::captureStackBackTrace(std::uint32_t, std::uint32_t count, void** frames) {
     std::uint32_t ignored;
     enter("RtlCaptureStackBackTrace", {}, ignored);
-    const std::uint16_t n = static_cast<std::uint16_t>(std::min<std::uint32_t>(count, 2));
-    for (std::uint16_t i = 0; i < n; ++i) {
-        frames[i] = reinterpret_cast<void*>(std::uintptr_t{0x140001000} + 0x10 * i);
-    }
+    const auto n = static_cast<std::uint16_t>(
+        std::min<std::size_t>(count, stackFrames.size()));
+    for (std::uint16_t i = 0; i < n; ++i) frames[i] = reinterpret_cast<void*>(stackFrames[i]);
     return n;
 }
 
-std::uintptr_t FakeSystem::executableImageBase() { return 0x140000000; }
+ImageRange FakeSystem::executableImage() { return image; }
 
 std::uint32_t FakeSystem::getModuleFileName(char16_t* buffer, std::uint32_t size,
                                             std::uint32_t& lastError) {

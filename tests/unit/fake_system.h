@@ -69,6 +69,10 @@ public:
     std::uint32_t inheritedErrorMode = 0;
     std::vector<std::uint32_t> errorModeCalls;
 
+    // The executable's image and the return addresses RtlCaptureStackBackTrace reports.
+    ImageRange image{0x140000000, 0x14000};
+    std::vector<std::uintptr_t> stackFrames{0x140001000, 0x140001010};
+
     Handle stdErrorHandle = kNullHandle;  // none, as for a windowless process
     bool stdErrorIsConsole = false;
     std::string stdErrorBytes;          // what WriteFile put on it
@@ -118,7 +122,7 @@ public:
                    std::uint32_t& written) override;
     std::uint16_t captureStackBackTrace(std::uint32_t skip, std::uint32_t count,
                                         void** frames) override;
-    std::uintptr_t executableImageBase() override;
+    ImageRange executableImage() override;
     std::uint32_t getModuleFileName(char16_t* buffer, std::uint32_t size,
                                     std::uint32_t& lastError) override;
     std::uint32_t formatMessage(std::uint32_t flags, std::uint32_t messageId,

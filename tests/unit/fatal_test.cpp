@@ -83,11 +83,17 @@ TEST(FatalEnd, TakesTheTextOnceBeforeWriting) {
     EXPECT_EQ(fake.stdErrorWrites[1], "WaitForSingleObject: Access is denied.");
 }
 
-TEST(CallDump, ListsEachReturnAddress) {
+TEST(CallDump, LabelsOnlyAddressesInsideTheImage) {
     FakeSystem fake;
-    const std::string dump = callDump(fake);
-    EXPECT_NE(dump.find("0x0000000140001000 (image+0x0000000000001000)\n"), std::string::npos);
-    EXPECT_NE(dump.find("0x0000000140001010"), std::string::npos);
+    fake.image = {0x140000000, 0x14000};
+    fake.stackFrames = {0x140000000, 0x140013fff, 0x140014000, 0x13fffffff, 0x7ffb12345678};
+    EXPECT_EQ(callDump(fake),
+              "calls in progress, innermost first (image base 0x0000000140000000):\n"
+              "  0x0000000140000000 (image+0x0000000000000000)\n"
+              "  0x0000000140013fff (image+0x0000000000013fff)\n"
+              "  0x0000000140014000\n"
+              "  0x000000013fffffff\n"
+              "  0x00007ffb12345678\n");
 }
 
 }  // namespace

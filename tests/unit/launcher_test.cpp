@@ -102,6 +102,26 @@ TEST_F(LauncherRun, StillEndsWithTwoWhenTheLogIsADirectory) {
     EXPECT_EQ(fake.stdErrorBytes.rfind("panic: Can not found the userdata dir\n\n", 0), 0u);
 }
 
+// The error mode comes before the first call that could show an error box, and a run whose
+// browser ended with 0 ends the process with 0 at once.
+TEST(ProcessRun, SetsTheErrorModeFirstAndEndsWithStatusZero) {
+    FakeSystem fake;
+    fake.addBrowserFolder(R"(D:\Apps)");
+    std::uint32_t status = 0xFFFFFFFF;
+    try {
+        runProcess(fake);
+    } catch (const ProcessExit& exit) {
+        status = exit.status;
+    }
+    EXPECT_EQ(status, 0u);
+    const std::vector<std::string> names = fake.callNames();
+    ASSERT_GE(names.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 3),
+              (std::vector<std::string>{"SetErrorMode", "SetErrorMode", "GetModuleFileNameW"}));
+    EXPECT_EQ(std::vector<std::string>(names.end() - 2, names.end()),
+              (std::vector<std::string>{"Sleep", "ExitProcess"}));
+}
+
 TEST(ProcessErrorMode, AddsTheThreeFlagsToTheInheritedMode) {
     FakeSystem fake;
     fake.inheritedErrorMode = 0x0004;  // SEM_NOALIGNMENTFAULTEXCEPT, set by a parent
