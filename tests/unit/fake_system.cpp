@@ -183,8 +183,9 @@ std::uint32_t FakeSystem::getModuleFileName(char16_t* buffer, std::uint32_t size
 std::uint32_t FakeSystem::formatMessage(std::uint32_t flags, std::uint32_t messageId,
                                         std::uint32_t languageId, char16_t* buffer,
                                         std::uint32_t size) {
-    // FROM_SYSTEM | ARGUMENT_ARRAY | IGNORE_INSERTS. Windows does something else for any other
-    // flags (allocates the buffer, expands inserts, reads another source), so none is answered.
+    // FROM_SYSTEM | ARGUMENT_ARRAY | IGNORE_INSERTS, the one request the launcher may make.
+    // Other flags ask Windows for something else (an allocated buffer, expanded inserts,
+    // another source), so the fake answers none of them.
     constexpr std::uint32_t kSystemMessageUnformatted = 0x1000 | 0x2000 | 0x200;
     constexpr std::uint32_t kUsEnglish = 0x0409;
     std::uint32_t ignored;
