@@ -18,12 +18,10 @@ void logError(System& system, const std::string& basePath, const Error& err) {
         lastError);
     if (file == kInvalidHandle) return;
 
-    // A run logs at most one line, so reading the time-zone setting here reads it once.
     const std::uint64_t now = system.getSystemTimeAsFileTime();
-    TimeZoneInformation timeZone;
-    const std::uint32_t timeZoneId = system.getTimeZoneInformation(timeZone);
-    const std::string line =
-        formatLogHeader(localTimeFromUtc(now, timeZoneId, timeZone)) + err.text(system) + "\n";
+    const TimeZoneSetting& timeZone = system.timeZoneSetting();
+    const std::string line = formatLogHeader(localTimeFromUtc(now, timeZone.id, timeZone.info)) +
+                             err.text(system) + "\n";
 
     // One write, so that a line never interleaves with another writer's.
     std::uint32_t written = 0;

@@ -34,6 +34,12 @@ struct TimeZoneInformation {
     std::int32_t daylightBias = 0;
 };
 
+// What GetTimeZoneInformation gave: the identifier it returned and the setting it filled in.
+struct TimeZoneSetting {
+    std::uint32_t id = 0;
+    TimeZoneInformation info;
+};
+
 // The STARTUPINFOW fields the launcher sets; every other field is zero.
 struct StartupInfo {
     std::uint32_t cb = 0;
@@ -177,6 +183,21 @@ public:
     // Clock: GetSystemTimeAsFileTime, in 100-nanosecond ticks since 1601 UTC.
     virtual std::uint64_t getSystemTimeAsFileTime() = 0;
     virtual std::uint32_t getTimeZoneInformation(TimeZoneInformation& info) = 0;
+
+    // The time-zone setting as first read, kept from then on. It lives here because a process
+    // has exactly one System, which lasts until the process ends, while each test builds a
+    // fake of its own: no reset to remember and no setting leaking from one test to the next.
+    const TimeZoneSetting& timeZoneSetting() {
+        if (!timeZoneRead_) {
+            timeZone_.id = getTimeZoneInformation(timeZone_.info);
+            timeZoneRead_ = true;
+        }
+        return timeZone_;
+    }
+
+private:
+    bool timeZoneRead_ = false;
+    TimeZoneSetting timeZone_;
 };
 
 }  // namespace launcher

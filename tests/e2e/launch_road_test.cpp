@@ -10,13 +10,16 @@
 //   ErrorLog.StaysSilentWhenTheLogCannotBeOpened in error_log_test.cpp;
 // - every line landing whole at the end of the file (Wine loses some concurrent appends):
 //   ErrorLog.CreatesTheLogWithOneDatedLine in error_log_test.cpp, which pins the append-only
-//   open and the single write.
+//   open and the single write;
+// - time-zone settings Wine reports wrongly (Lord Howe Island's half-hour daylight saving,
+//   among others): LocalTimeFromUtc.AppliesBiasAndDaylightRules in local_time_test.cpp.
 
 #include "e2e_harness.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <optional>
@@ -428,32 +431,54 @@ TEST_F(LaunchRoadTest, WritesNothingWhenTheLogIsADirectory) {
     EXPECT_TRUE(fs::is_empty(debugLogPath()));
 }
 
-// Wine takes the time-zone setting from TZ; a half-hour zone without daylight saving makes a
-// header in UTC, or one off by the half hour, stand out.
-TEST_F(LaunchRoadTest, DatesTheLineInLocalTime) {
-    constexpr std::time_t kKolkataOffset = 5 * 3600 + 30 * 60;
-    RunOptions options;
-    options.linuxEnvironment = {{"TZ", "Asia/Kolkata"}};
-
-    std::time_t before = std::time(nullptr);
-    RunResult run = runLauncher(options);
-    std::time_t after = std::time(nullptr);
-
-    ASSERT_EQ(run.status, 2);
-    std::string log = debugLog();
-    ASSERT_TRUE(std::regex_match(log, e2e::logLinePattern("Can not found the chrome browser")))
-        << log;
-    std::vector<std::string> possible;
-    for (std::time_t t = before; t <= after; ++t) {
-        std::time_t local = t + kKolkataOffset;
-        std::tm parts{};
-        gmtime_r(&local, &parts);
-        char header[32];
-        std::strftime(header, sizeof header, "%Y/%m/%d %H:%M:%S ", &parts);
-        possible.push_back(header);
+// The header the host's zone database gives for the moment `t` in `zone`: the database Wine
+// builds its time-zone setting from.
+std::string localHeader(std::time_t t, const std::string& zone) {
+    const char* saved = std::getenv("TZ");
+    const std::optional<std::string> previous =
+        saved != nullptr ? std::optional<std::string>(saved) : std::nullopt;
+    setenv("TZ", zone.c_str(), 1);
+    tzset();
+    std::tm parts{};
+    localtime_r(&t, &parts);
+    if (previous) {
+        setenv("TZ", previous->c_str(), 1);
+    } else {
+        unsetenv("TZ");
     }
-    EXPECT_NE(std::find(possible.begin(), possible.end(), log.substr(0, 20)), possible.end())
-        << log << "expected one of " << ::testing::PrintToString(possible);
+    tzset();
+    char header[32];
+    std::strftime(header, sizeof header, "%Y/%m/%d %H:%M:%S ", &parts);
+    return header;
+}
+
+// Wine takes the time-zone setting from TZ. A half-hour zone without daylight saving makes a
+// header in UTC, or one off by the half hour, stand out; Berlin's and Sydney's daylight times
+// together cover the whole year, so whenever the test runs, one of them puts the daylight
+// rules through the launcher. Each is a zone whose rules Wine reports as they are.
+TEST_F(LaunchRoadTest, DatesTheLineInLocalTime) {
+    for (const std::string zone : {"Asia/Kolkata", "Europe/Berlin", "Australia/Sydney"}) {
+        SCOPED_TRACE(zone);
+        fs::remove(debugLogPath());
+        RunOptions options;
+        options.linuxEnvironment = {{"TZ", zone}};
+
+        std::time_t before = std::time(nullptr);
+        RunResult run = runLauncher(options);
+        std::time_t after = std::time(nullptr);
+
+        ASSERT_EQ(run.status, 2);
+        std::string log = debugLog();
+        ASSERT_TRUE(
+            std::regex_match(log, e2e::logLinePattern("Can not found the chrome browser")))
+            << log;
+        std::vector<std::string> possible;
+        for (std::time_t t = before; t <= after; ++t) {
+            possible.push_back(localHeader(t, zone));
+        }
+        EXPECT_NE(std::find(possible.begin(), possible.end(), log.substr(0, 20)), possible.end())
+            << log << "expected one of " << ::testing::PrintToString(possible);
+    }
 }
 
 // Standard error as a file receiving the report is every failing case above.

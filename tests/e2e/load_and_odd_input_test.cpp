@@ -97,6 +97,13 @@ TEST_F(OddInputTest, TwentyFourLaunchersAtOnceEachEndWithTheirReportAndLogOnlyWh
 }
 
 // --- Long folder paths -------------------------------------------------------------------------
+// Wine's file calls accept long plain paths as well as the long form, so these cases cannot
+// tell whether the launcher rewrote a path: they check that the browser is found and started,
+// or the line logged, on either side of the 248-byte line, and where Wine's own limit on the
+// application name lies. The long form itself is held by the unit tests
+// (LongForm.RewritesOnlyLongAbsolutePathsNotAlreadyPrefixed,
+// GetChromeCommand.LongBrowserPathReachesTheSystemInItsLongForm,
+// GetPathStatus.LongPathFoundUnderItsLongForm and ErrorLog.HandsTheLogPathOverAsBuilt).
 
 enum class Measured { kChromeBin, kLogPath };
 
@@ -196,15 +203,14 @@ TEST_P(LongFolderTest, TheBrowserIsFoundAndTheRunEndsAsWineAllows) {
 INSTANTIATE_TEST_SUITE_P(
     OddInput, LongFolderTest,
     ::testing::Values(
-        // Below 248 bytes the path goes to the system as it is; from 248 in its long form.
+        // Either side of the length from which the launcher hands paths over in the long form.
         LongPathCase{"ChromeBin247", Measured::kChromeBin, 247, "d", LongPathOutcome::kStarts},
         LongPathCase{"ChromeBin248", Measured::kChromeBin, 248, "d", LongPathOutcome::kStarts},
         // Wine's limit on the application name, measured: 259 characters start, 260 do not.
         LongPathCase{"ChromeBin259", Measured::kChromeBin, 259, "d", LongPathOutcome::kStarts},
         LongPathCase{"ChromeBin260", Measured::kChromeBin, 260, "d",
                      LongPathOutcome::kStartRefused},
-        // About 480 bytes but 259 characters: the limit counts characters, and the long
-        // form keeps each element whole.
+        // About 480 bytes but 259 characters: Wine's limit counts characters, not bytes.
         LongPathCase{"ChromeBin259CharactersBeyondAscii", Measured::kChromeBin, 259,
                      "\xC3\xA9", LongPathOutcome::kStarts},
         LongPathCase{"LogPath247", Measured::kLogPath, 247, "d", LongPathOutcome::kNoUserData},

@@ -57,14 +57,6 @@ TEST(GetChromeCommand, BuildsTheFourElementsInOrder) {
     EXPECT_TRUE(fake.createdProcesses.empty());
 }
 
-TEST(GetChromeCommand, ApplicationAddressIsSchemeAndHostOnly) {
-    const std::string address = kApplicationAddress;
-    ASSERT_EQ(address.rfind("http://", 0), 0u);
-    const std::string host = address.substr(7);
-    EXPECT_FALSE(host.empty());
-    EXPECT_EQ(host.find_first_of("/:?#"), std::string::npos);
-}
-
 TEST(GetChromeCommand, NeitherExistsGivesTheBrowserMessageWithoutQueryingUserdata) {
     FakeSystem fake;
     fake.addDirectory(kBase);

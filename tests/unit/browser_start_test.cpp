@@ -98,6 +98,8 @@ struct ChoiceCase {
 
 TEST(ChooseExecutable, TestsThePathThenEachExtensionAndTakesTheFirstFile) {
     const std::string noDotPath = R"(D:\Apps.v2\chrome\chrome)";
+    const std::string colonPath = R"(D:\Apps\chrome\chrome.exe:stream)";
+    const std::string slashPath = R"(D:\Apps\chrome.v2/chrome)";
     const std::string longPathext = "." + std::string(150, 'a') + ";.EXE";
     const ChoiceCase cases[] = {
         {"ordinary file: no extension tried", kChromeBin, {""}, {}, std::nullopt, {""}, "", ""},
@@ -140,6 +142,11 @@ TEST(ChooseExecutable, TestsThePathThenEachExtensionAndTakesTheFirstFile) {
         {"no extension and no candidate", noDotPath, {""}, {}, std::nullopt,
          {".com", ".exe", ".bat", ".cmd"}, std::nullopt,
          R"(exec: "D:\\Apps.v2\\chrome\\chrome": file does not exist)"},
+        // A colon or a forward slash after the last dot ends the extension just as well.
+        {"colon after the dot: no extension", colonPath, {"", ".exe"}, {}, std::nullopt,
+         {".com", ".exe"}, ".exe", ""},
+        {"forward slash after the dot: no extension", slashPath, {"", ".exe"}, {},
+         std::nullopt, {".com", ".exe"}, ".exe", ""},
     };
     for (const ChoiceCase& c : cases) {
         RecordingSystem fake;

@@ -84,6 +84,34 @@ TEST_F(ErrorLog, ShowsLocalTimeOfTheSetting) {
     EXPECT_EQ(unreadable.contentOf(logPath), "2017/10/05 14:03:09 x\n");
 }
 
+TEST_F(ErrorLog, ReadsTheTimeZoneSettingOnceAndKeepsIt) {
+    fake.timeZone.bias = -60;  // Central Europe, in daylight time on the 5th of October
+    fake.timeZone.standardDate = {0, 10, 0, 5, 3, 0, 0, 0};
+    fake.timeZone.daylightDate = {0, 3, 0, 5, 2, 0, 0, 0};
+    fake.timeZone.daylightBias = -60;
+    log("first");
+    fake.timeZone = TimeZoneInformation{};  // the setting changes while the process runs
+    fake.timeZone.bias = -330;
+    log("second");
+    EXPECT_EQ(fake.timeZoneReads, 1);
+    EXPECT_EQ(fake.contentOf(logPath),
+              "2017/10/05 16:03:09 first\n"
+              "2017/10/05 16:03:09 second\n");
+
+    // An unreadable setting is kept as well: UTC to the end.
+    FakeSystem unreadable;
+    unreadable.addDirectory(base);
+    unreadable.clock = kOctoberFifth;
+    unreadable.failCall("GetTimeZoneInformation", 0);
+    unreadable.timeZone = fake.timeZone;
+    logError(unreadable, base, messageError("first"));
+    logError(unreadable, base, messageError("second"));
+    EXPECT_EQ(unreadable.countCalls("GetTimeZoneInformation"), 1);
+    EXPECT_EQ(unreadable.contentOf(logPath),
+              "2017/10/05 14:03:09 first\n"
+              "2017/10/05 14:03:09 second\n");
+}
+
 TEST_F(ErrorLog, StaysSilentWhenTheLogCannotBeOpened) {
     fake.addDirectory(logPath);
     log("x");

@@ -84,6 +84,12 @@ TEST_F(ErrorTexts, ApplicationRangeNeedsNoSystemCall) {
     EXPECT_EQ(fake.formatMessageCalls, 0);
 }
 
+TEST_F(ErrorTexts, SystemMessageIsAskedForInUsEnglishFirst) {
+    fake.systemLanguageMessages[5] = u"Zugriff verweigert\r\n";
+    EXPECT_EQ(windowsErrorText(5, fake), "Access is denied.");
+    EXPECT_EQ(fake.formatMessageCalls, 1);
+}
+
 TEST_F(ErrorTexts, SystemMessageLookupFallsBackToTheSystemLanguageThenToTheNumber) {
     fake.systemLanguageMessages[32] = u"Der Prozess kann nicht zugreifen.\r\n";
     EXPECT_EQ(windowsErrorText(32, fake), "Der Prozess kann nicht zugreifen.");

@@ -179,15 +179,27 @@ std::uint32_t FakeSystem::getModuleFileName(char16_t* buffer, std::uint32_t size
     return size;
 }
 
-std::uint32_t FakeSystem::formatMessage(std::uint32_t, std::uint32_t messageId,
+std::uint32_t FakeSystem::formatMessage(std::uint32_t flags, std::uint32_t messageId,
                                         std::uint32_t languageId, char16_t* buffer,
                                         std::uint32_t size) {
+    // FROM_SYSTEM | ARGUMENT_ARRAY | IGNORE_INSERTS, the one request the launcher may make.
+    // Other flags ask Windows for something else (an allocated buffer, expanded inserts,
+    // another source), so the fake answers none of them.
+    constexpr std::uint32_t kSystemMessageUnformatted = 0x1000 | 0x2000 | 0x200;
+    constexpr std::uint32_t kUsEnglish = 0x0409;
     std::uint32_t ignored;
     ++formatMessageCalls;
     if (enter("FormatMessageW", {}, ignored)) return 0;
-    const auto& messages = languageId == 0 ? systemLanguageMessages : englishMessages;
-    auto it = messages.find(messageId);
-    if (it == messages.end() || it->second.size() + 1 > size) return 0;
+    if (flags != kSystemMessageUnformatted || buffer == nullptr) return 0;
+    // Any other language is one the system has no messages in (ERROR_RESOURCE_LANG_NOT_FOUND).
+    const std::map<std::uint32_t, std::u16string>* messages =
+        languageId == kUsEnglish ? &englishMessages
+        : languageId == 0        ? &systemLanguageMessages
+                                 : nullptr;
+    if (messages == nullptr) return 0;
+    auto it = messages->find(messageId);
+    // The message and its terminating zero must fit (else ERROR_INSUFFICIENT_BUFFER).
+    if (it == messages->end() || it->second.size() + 1 > size) return 0;
     std::copy(it->second.begin(), it->second.end(), buffer);
     buffer[it->second.size()] = 0;
     return static_cast<std::uint32_t>(it->second.size());

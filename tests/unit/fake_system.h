@@ -79,7 +79,8 @@ public:
     std::u16string stdErrorConsoleText;  // what WriteConsoleW put on it
     std::vector<std::string> stdErrorWrites;  // one entry per write call, as UTF-8
 
-    // FormatMessageW: messages by code for language 0x0409 and for language 0.
+    // FormatMessageW: messages by code for language 0x0409 and for language 0. Only the flags
+    // of a system message without inserts are answered, and no other language.
     std::map<std::uint32_t, std::u16string> englishMessages;
     std::map<std::uint32_t, std::u16string> systemLanguageMessages;
     int formatMessageCalls = 0;

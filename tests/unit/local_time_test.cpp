@@ -49,7 +49,11 @@ TEST(CivilFromFileTime, ConvertsTicksToProlepticGregorianDateAndTime) {
     }
 }
 
-constexpr std::uint32_t kStandard = 1;  // TIME_ZONE_ID_STANDARD; only "invalid" is told apart
+// What GetTimeZoneInformation returns beside the setting. Only "invalid" is told apart: the
+// rules alone decide whether daylight time is in force.
+constexpr std::uint32_t kUnknown = 0;  // TIME_ZONE_ID_UNKNOWN, also given with rules present
+constexpr std::uint32_t kStandard = 1;
+constexpr std::uint32_t kDaylight = 2;
 
 SystemTime rule(unsigned month, unsigned dayOfWeek, unsigned occurrence, unsigned hour,
                 unsigned minute = 0, unsigned second = 0, unsigned milliseconds = 0) {
@@ -65,24 +69,41 @@ SystemTime rule(unsigned month, unsigned dayOfWeek, unsigned occurrence, unsigne
 }
 
 TimeZoneInformation zone(std::int32_t bias, SystemTime standardDate, SystemTime daylightDate,
-                         std::int32_t daylightBias = -60) {
+                         std::int32_t daylightBias = -60, std::int32_t standardBias = 0) {
     TimeZoneInformation tz;
     tz.bias = bias;
     tz.standardDate = standardDate;
-    tz.standardBias = 0;
+    tz.standardBias = standardBias;
     tz.daylightDate = daylightDate;
     tz.daylightBias = daylightBias;
     return tz;
 }
 
 const TimeZoneInformation kBerlin = zone(-60, rule(10, 0, 5, 3), rule(3, 0, 5, 2));
+// The same clock with the whole offset in the two extra biases: both must be added.
+const TimeZoneInformation kBerlinInExtraBiases =
+    zone(0, rule(10, 0, 5, 3), rule(3, 0, 5, 2), -120, -60);
 const TimeZoneInformation kNewYork = zone(300, rule(11, 0, 1, 2), rule(3, 0, 2, 2));
 const TimeZoneInformation kSydney = zone(-600, rule(4, 0, 1, 3), rule(10, 0, 1, 2));
+// Half an hour of daylight saving: UTC+10:30, and UTC+11 from October to April.
+const TimeZoneInformation kLordHowe = zone(-630, rule(4, 0, 1, 2), rule(10, 0, 1, 2), -30);
+// UTC+12:45, and UTC+13:45 from the last Sunday of September; changes at a quarter to.
+const TimeZoneInformation kChatham =
+    zone(-765, rule(4, 0, 1, 3, 45), rule(9, 0, 5, 2, 45));
+// Amman as its rules stood in 2021: daylight time from the end (24:00) of the last Thursday
+// of March, standard time from 01:00 on the last Friday of October.
+const TimeZoneInformation kAmman = zone(-120, rule(10, 5, 5, 1), rule(3, 4, 5, 24));
+// Clocks that change on the new year's night, so that the change falls in the other UTC year:
+// UTC+10 with daylight time from 00:00 on the first Sunday of January (the 1st in 2023), and
+// UTC-5 with standard time from the end of the last Saturday of December (the 31st in 2022).
+const TimeZoneInformation kEastNewYear = zone(-600, rule(4, 0, 1, 3), rule(1, 0, 1, 0));
+const TimeZoneInformation kWestNewYear = zone(300, rule(12, 6, 5, 24), rule(3, 0, 2, 2));
 
 TimeZoneInformation india() {
     TimeZoneInformation tz;
     tz.bias = -330;
-    // Without a standard-time rule the daylight fields must play no part.
+    // Without a standard-time rule neither the daylight fields nor StandardBias play a part.
+    tz.standardBias = -60;
     tz.daylightDate = rule(3, 0, 5, 2);
     tz.daylightBias = -60;
     return tz;
@@ -100,7 +121,8 @@ const TimeZoneInformation kIndia = india();
 
 TEST(LocalTimeFromUtc, AppliesBiasAndDaylightRules) {
     const LocalCase cases[] = {
-        {"no daylight saving", kIndia, 0, fileTime(1'507'212'189), {2017, 10, 5, 19, 33, 9}},
+        {"no daylight saving", kIndia, kUnknown, fileTime(1'507'212'189),
+         {2017, 10, 5, 19, 33, 9}},
         {"unreadable setting gives UTC", kBerlin, win::kTimeZoneIdInvalid,
          fileTime(1'784'116'800), {2026, 7, 15, 12, 0, 0}},
         {"unreadable setting keeps fraction dropped", kIndia, win::kTimeZoneIdInvalid,
@@ -148,6 +170,73 @@ TEST(LocalTimeFromUtc, AppliesBiasAndDaylightRules) {
         {"Sydney July", kSydney, kStandard, fileTime(1'784'116'800), {2026, 7, 15, 22, 0, 0}},
         {"Sydney new year in daylight time", kSydney, kStandard, fileTime(1'483'228'799),
          {2017, 1, 1, 10, 59, 59}},
+
+        // The returned identifier does not tell which time is in force.
+        {"Berlin summer reported as unknown", kBerlin, kUnknown, fileTime(1'784'116'800),
+         {2026, 7, 15, 14, 0, 0}},
+        {"Berlin winter reported as daylight", kBerlin, kDaylight, fileTime(1'768'478'400),
+         {2026, 1, 15, 13, 0, 0}},
+
+        {"offset in StandardBias, winter", kBerlinInExtraBiases, kStandard,
+         fileTime(1'768'478'400), {2026, 1, 15, 13, 0, 0}},
+        {"offset in DaylightBias, summer", kBerlinInExtraBiases, kDaylight,
+         fileTime(1'784'116'800), {2026, 7, 15, 14, 0, 0}},
+        {"offset in the biases, before daylight", kBerlinInExtraBiases, kStandard,
+         fileTime(1'774'745'999), {2026, 3, 29, 1, 59, 59}},
+        {"offset in the biases, daylight begins", kBerlinInExtraBiases, kStandard,
+         fileTime(1'774'746'000), {2026, 3, 29, 3, 0, 0}},
+        {"offset in the biases, before standard", kBerlinInExtraBiases, kDaylight,
+         fileTime(1'792'889'999), {2026, 10, 25, 2, 59, 59}},
+        {"offset in the biases, standard begins", kBerlinInExtraBiases, kDaylight,
+         fileTime(1'792'890'000), {2026, 10, 25, 2, 0, 0}},
+
+        // Lord Howe Island, 2026: the first Sundays of April and October are the 5th and 4th.
+        {"Lord Howe January", kLordHowe, kDaylight, fileTime(1'768'478'400),
+         {2026, 1, 15, 23, 0, 0}},
+        {"Lord Howe July", kLordHowe, kStandard, fileTime(1'784'116'800),
+         {2026, 7, 15, 22, 30, 0}},
+        {"Lord Howe before standard", kLordHowe, kDaylight, fileTime(1'775'314'799),
+         {2026, 4, 5, 1, 59, 59}},
+        {"Lord Howe standard begins", kLordHowe, kDaylight, fileTime(1'775'314'800),
+         {2026, 4, 5, 1, 30, 0}},
+        {"Lord Howe before daylight", kLordHowe, kStandard, fileTime(1'791'041'399),
+         {2026, 10, 4, 1, 59, 59}},
+        {"Lord Howe daylight begins", kLordHowe, kStandard, fileTime(1'791'041'400),
+         {2026, 10, 4, 2, 30, 0}},
+
+        // Chatham, 2026: the last Sunday of September is the 27th.
+        {"Chatham July, the next day already", kChatham, kStandard, fileTime(1'784'116'800),
+         {2026, 7, 16, 0, 45, 0}},
+        {"Chatham before standard", kChatham, kDaylight, fileTime(1'775'311'199),
+         {2026, 4, 5, 3, 44, 59}},
+        {"Chatham standard begins", kChatham, kDaylight, fileTime(1'775'311'200),
+         {2026, 4, 5, 2, 45, 0}},
+        {"Chatham before daylight", kChatham, kStandard, fileTime(1'790'431'199),
+         {2026, 9, 27, 2, 44, 59}},
+        {"Chatham daylight begins", kChatham, kStandard, fileTime(1'790'431'200),
+         {2026, 9, 27, 3, 45, 0}},
+
+        // Amman, 2021: the last Thursday of March is the 25th, the last Friday of October
+        // the 29th.
+        {"Amman at the end of the day before daylight", kAmman, kStandard,
+         fileTime(1'616'709'599), {2021, 3, 25, 23, 59, 59}},
+        {"Amman daylight begins at 24:00", kAmman, kStandard, fileTime(1'616'709'600),
+         {2021, 3, 26, 1, 0, 0}},
+        {"Amman before standard", kAmman, kDaylight, fileTime(1'635'458'399),
+         {2021, 10, 29, 0, 59, 59}},
+        {"Amman standard begins", kAmman, kDaylight, fileTime(1'635'458'400),
+         {2021, 10, 29, 0, 0, 0}},
+
+        // 2022-12-31 14:00 UTC is 2023-01-01 00:00 at UTC+10, and 2023-01-01 04:00 UTC is
+        // the end of 2022-12-31 at UTC-4.
+        {"east: last second of the year", kEastNewYear, kStandard, fileTime(1'672'495'199),
+         {2022, 12, 31, 23, 59, 59}},
+        {"east: daylight begins at 00:00 on new year", kEastNewYear, kStandard,
+         fileTime(1'672'495'200), {2023, 1, 1, 1, 0, 0}},
+        {"west: last second of the year", kWestNewYear, kDaylight, fileTime(1'672'545'599),
+         {2022, 12, 31, 23, 59, 59}},
+        {"west: standard begins at 24:00 on the 31st", kWestNewYear, kDaylight,
+         fileTime(1'672'545'600), {2022, 12, 31, 23, 0, 0}},
     };
     for (const LocalCase& c : cases) {
         EXPECT_EQ(fields(localTimeFromUtc(c.utc, c.timeZoneId, c.tz)), fields(c.expected))
