@@ -44,17 +44,16 @@ struct TimeZoneSetting {
 struct StartupInfo {
     std::uint32_t cb = 0;
     std::uint32_t flags = 0;
-    std::uint16_t showWindow = 0;
     Handle stdInput = kNullHandle;
     Handle stdOutput = kNullHandle;
     Handle stdError = kNullHandle;
 };
 
+// The PROCESS_INFORMATION fields the launcher reads.
 struct ProcessInformation {
     Handle process = kNullHandle;
     Handle thread = kNullHandle;
     std::uint32_t processId = 0;
-    std::uint32_t threadId = 0;
 };
 
 // Where the running executable's image lies in memory.

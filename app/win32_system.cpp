@@ -174,7 +174,6 @@ bool Win32System::createProcess(const char16_t* applicationName, char16_t* comma
     STARTUPINFOW startupInfo{};
     startupInfo.cb = startup.cb;
     startupInfo.dwFlags = startup.flags;
-    startupInfo.wShowWindow = startup.showWindow;
     startupInfo.hStdInput = toHandle(startup.stdInput);
     startupInfo.hStdOutput = toHandle(startup.stdOutput);
     startupInfo.hStdError = toHandle(startup.stdError);
@@ -188,7 +187,6 @@ bool Win32System::createProcess(const char16_t* applicationName, char16_t* comma
     info.process = fromHandle(processInfo.hProcess);
     info.thread = fromHandle(processInfo.hThread);
     info.processId = processInfo.dwProcessId;
-    info.threadId = processInfo.dwThreadId;
     return ok;
 }
 

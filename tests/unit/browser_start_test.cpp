@@ -222,7 +222,6 @@ TEST_F(BrowserStart, CreatesTheChosenFileWithNullDeviceStreamsAndTheMergedEnviro
 
     EXPECT_EQ(created.startup.cb, 104u);
     EXPECT_EQ(created.startup.flags, 0x100u);
-    EXPECT_EQ(created.startup.showWindow, 0u);
     for (const auto& [kind, inheritable] : {std::pair{created.stdInputKind, created.stdInputInheritable},
                                             std::pair{created.stdOutputKind, created.stdOutputInheritable},
                                             std::pair{created.stdErrorKind, created.stdErrorInheritable}}) {

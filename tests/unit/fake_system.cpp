@@ -402,7 +402,6 @@ bool FakeSystem::createProcess(const char16_t* applicationName, char16_t* comman
     info.process = open({"process", record.applicationName, 0, 0, 0, 0, false, {}});
     info.thread = open({"thread", record.applicationName, 0, 0, 0, 0, false, {}});
     info.processId = browserProcessId;
-    info.threadId = browserProcessId + 1;
     return true;
 }
 
