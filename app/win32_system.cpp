@@ -34,6 +34,17 @@ auto withLastError(std::uint32_t& lastError, Call call) {
     return result;
 }
 
+// WriteConsoleW and WriteFile take the same arguments but for the type of the last, which is
+// null here.
+template <typename Write>
+bool writeCounted(Write write, Handle target, const void* data, std::uint32_t count,
+                  std::uint32_t& written) {
+    DWORD done = 0;
+    const bool ok = write(toHandle(target), data, count, &done, nullptr) != 0;
+    written = done;
+    return ok;
+}
+
 }  // namespace
 
 std::uint32_t Win32System::setErrorMode(std::uint32_t mode) { return SetErrorMode(mode); }
@@ -51,18 +62,12 @@ bool Win32System::getConsoleMode(Handle console) {
 
 bool Win32System::writeConsole(Handle console, const char16_t* text, std::uint32_t count,
                                std::uint32_t& written) {
-    DWORD done = 0;
-    const bool ok = WriteConsoleW(toHandle(console), text, count, &done, nullptr) != 0;
-    written = done;
-    return ok;
+    return writeCounted(WriteConsoleW, console, text, count, written);
 }
 
 bool Win32System::writeFile(Handle file, const void* data, std::uint32_t size,
                             std::uint32_t& written) {
-    DWORD done = 0;
-    const bool ok = WriteFile(toHandle(file), data, size, &done, nullptr) != 0;
-    written = done;
-    return ok;
+    return writeCounted(WriteFile, file, data, size, written);
 }
 
 std::uint16_t Win32System::captureStackBackTrace(std::uint32_t skip, std::uint32_t count,
