@@ -24,6 +24,7 @@ Error waitForProcess(System& system, ProcessRecord& record, ProcessState& state)
     if (!system.getExitCodeProcess(process, exitCode, lastError)) {
         return systemCallError("GetExitCodeProcess", lastErrorCause(lastError));
     }
+    // Deliberate, though only the exit code is judged: times that cannot be read fail the wait.
     ProcessTimes times;
     if (!system.getProcessTimes(process, times, lastError)) {
         return systemCallError("GetProcessTimes", lastErrorCause(lastError));
@@ -31,6 +32,7 @@ Error waitForProcess(System& system, ProcessRecord& record, ProcessState& state)
     state = ProcessState{record.processId, exitCode, times};
 
     releaseProcess(system, record);  // a failed close changes nothing for the caller
+    // Deliberate: a moment for the ended process to be wholly gone before its end is acted on.
     system.sleep(kPauseAfterReleaseMilliseconds);
     return {};
 }
