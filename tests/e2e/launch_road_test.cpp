@@ -1,18 +1,8 @@
 // The road of one start, end to end: the real launcher.exe and the stand-in browser under
-// Wine, each case in a fresh folder.
-//
-// Where Wine is not Windows, the unit tests cover the behaviour through the fake system:
-// - the browser inheriting the error mode (Wine passes none to a child):
-//   ProcessErrorMode.AddsTheThreeFlagsToTheInheritedMode in launcher_test.cpp;
-// - no directory ever reaching CreateProcessW (Wine refuses one with another code):
-//   ChooseExecutable.TestsThePathThenEachExtensionAndTakesTheFirstFile in browser_start_test.cpp;
-// - a debug.log that cannot be opened (as root, Wine opens read-only files for writing):
-//   ErrorLog.StaysSilentWhenTheLogCannotBeOpened in error_log_test.cpp;
-// - every line landing whole at the end of the file (Wine loses some concurrent appends):
-//   ErrorLog.CreatesTheLogWithOneDatedLine in error_log_test.cpp, which pins the append-only
-//   open and the single write;
-// - time-zone settings Wine reports wrongly (Lord Howe Island's half-hour daylight saving,
-//   among others): LocalTimeFromUtc.AppliesBiasAndDaylightRules in local_time_test.cpp.
+// Wine, each case in a fresh folder. Only what Wine does as Windows does is checked here: not
+// the error mode a child inherits, a directory refused by CreateProcessW, a debug.log that
+// cannot be opened for lack of rights, concurrent appends, or time-zone settings that Wine
+// reports wrongly.
 
 #include "e2e_harness.h"
 

@@ -1,6 +1,6 @@
 // The real launcher.exe under Wine with input beyond the plain road: many launchers at once,
-// folder names that shells and command lines treat specially, paths around the lengths where
-// the system changes its handling, and standard error as a pipe.
+// folder paths around the lengths where the system changes its handling, and standard error
+// as a pipe.
 
 #include "e2e_harness.h"
 
@@ -100,10 +100,7 @@ TEST_F(OddInputTest, TwentyFourLaunchersAtOnceEachEndWithTheirReportAndLogOnlyWh
 // Wine's file calls accept long plain paths as well as the long form, so these cases cannot
 // tell whether the launcher rewrote a path: they check that the browser is found and started,
 // or the line logged, on either side of the 248-byte line, and where Wine's own limit on the
-// application name lies. The long form itself is held by the unit tests
-// (LongForm.RewritesOnlyLongAbsolutePathsNotAlreadyPrefixed,
-// GetChromeCommand.LongBrowserPathReachesTheSystemInItsLongForm,
-// GetPathStatus.LongPathFoundUnderItsLongForm and ErrorLog.HandsTheLogPathOverAsBuilt).
+// application name lies.
 
 enum class Measured { kChromeBin, kLogPath };
 
@@ -236,8 +233,8 @@ void PrintTo(const PipeCase& c, std::ostream* out) { *out << c.label; }
 class StandardErrorPipeTest : public OddInputTest,
                               public ::testing::WithParamInterface<PipeCase> {};
 
-// Closed and a file as standard error are in launch_road_test.cpp. A pipe is no console, so
-// a text beyond ASCII must arrive as its UTF-8 bytes, exactly as a file gets them.
+// A pipe is no console, so a text beyond ASCII must arrive as its UTF-8 bytes, exactly as a
+// file gets them.
 TEST_P(StandardErrorPipeTest, ThePipeReceivesTheReportsBytes) {
     const PipeCase& c = GetParam();
     useFolder(c.folderName);
