@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "text_format.h"
 #include "unicode_data.h"
 #include "utf.h"
 
@@ -251,18 +252,6 @@ constexpr std::uint32_t kMessageBufferUnits = 300;
 
 }  // namespace
 
-std::string unsignedDecimal(std::uint32_t value) {
-    char digits[10];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    std::string out;
-    while (n > 0) out += digits[--n];
-    return out;
-}
-
 std::string windowsErrorText(std::uint32_t code, System& system) {
     if (code - kApplicationRangeFirst < kApplicationRangeCount) {
         return kApplicationRangeTexts[code - kApplicationRangeFirst];
@@ -285,10 +274,6 @@ std::string windowsErrorText(std::uint32_t code, System& system) {
 //   U+00A0, U+F0000         ->  \u00a0  \U000f0000
 //   a stray byte 0xFF       ->  \xff
 std::string quotedForm(std::string_view name) {
-    static const char hexDigits[] = "0123456789abcdef";
-    const auto appendHex = [&](std::string& out, std::uint32_t value, int digits) {
-        for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4) out += hexDigits[(value >> shift) & 0xF];
-    };
     std::string out = "\"";
     for (std::size_t pos = 0; pos < name.size();) {
         char32_t c;

@@ -72,6 +72,5 @@ const Error& permissionDeniedError();
 
 std::string windowsErrorText(std::uint32_t code, System& system);
 std::string quotedForm(std::string_view name);
-std::string unsignedDecimal(std::uint32_t value);
 
 }  // namespace launcher

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "text_format.h"
 #include "utf.h"
 
 namespace launcher {
@@ -11,12 +12,10 @@ namespace {
 constexpr std::uint32_t kFatalExitStatus = 2;
 constexpr std::uint32_t kMaxFrames = 62;  // RtlCaptureStackBackTrace's limit on older Windows
 
+// Every digit of the address, so that the dump's columns line up.
 std::string hex(std::uintptr_t value) {
-    static const char digits[] = "0123456789abcdef";
     std::string out = "0x";
-    for (int shift = static_cast<int>(sizeof(value) * 8) - 4; shift >= 0; shift -= 4) {
-        out += digits[(value >> shift) & 0xF];
-    }
+    appendHex(out, value, sizeof(value) * 2);
     return out;
 }
 

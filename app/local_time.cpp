@@ -1,5 +1,7 @@
 #include "local_time.h"
 
+#include "text_format.h"
+
 namespace launcher {
 
 namespace {
@@ -163,42 +165,25 @@ CivilTime localTimeFromUtc(std::uint64_t utcFileTime, std::uint32_t timeZoneId,
     return civilFromSeconds(now.seconds - (daylight ? daylightBias : standardBias) * 60);
 }
 
-namespace {
-void appendNumber(std::string& out, std::uint64_t value, unsigned width) {
-    char digits[20];
-    unsigned count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value != 0);
-    for (unsigned i = count; i < width; ++i) {
-        out += '0';
-    }
-    while (count != 0) {
-        out += digits[--count];
-    }
-}
-}  // namespace
-
 std::string formatLogHeader(const CivilTime& time) {
     std::string out;
     out.reserve(20);
     if (time.year < 0) {
         out += '-';
-        appendNumber(out, 0 - static_cast<std::uint64_t>(time.year), 4);
+        appendDecimal(out, 0 - static_cast<std::uint64_t>(time.year), 4);
     } else {
-        appendNumber(out, static_cast<std::uint64_t>(time.year), 4);
+        appendDecimal(out, static_cast<std::uint64_t>(time.year), 4);
     }
     out += '/';
-    appendNumber(out, time.month, 2);
+    appendDecimal(out, time.month, 2);
     out += '/';
-    appendNumber(out, time.day, 2);
+    appendDecimal(out, time.day, 2);
     out += ' ';
-    appendNumber(out, time.hour, 2);
+    appendDecimal(out, time.hour, 2);
     out += ':';
-    appendNumber(out, time.minute, 2);
+    appendDecimal(out, time.minute, 2);
     out += ':';
-    appendNumber(out, time.second, 2);
+    appendDecimal(out, time.second, 2);
     out += ' ';
     return out;
 }

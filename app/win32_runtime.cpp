@@ -12,6 +12,8 @@
 #include <new>
 #include <string>
 
+#include "text_format.h"
+
 namespace launcher {
 namespace {
 
@@ -34,10 +36,8 @@ void writeStdError(const char* text) {
 }
 
 LONG WINAPI onUnhandledException(EXCEPTION_POINTERS* exception) {
-    static const char digits[] = "0123456789abcdef";
     char code[] = "0x00000000";
-    const DWORD value = exception->ExceptionRecord->ExceptionCode;
-    for (int i = 0; i < 8; ++i) code[sizeof(code) - 2 - i] = digits[(value >> (4 * i)) & 0xF];
+    writeHex(code + 2, exception->ExceptionRecord->ExceptionCode, 8);
     runtimeFailure("unhandled exception", code);
 }
 
