@@ -1,8 +1,9 @@
 #include "error_log.h"
 
 #include "local_time.h"
-#include "path_status.h"
+#include "system.h"
 #include "utf.h"
+#include "windows_path.h"
 
 namespace launcher {
 

@@ -7,6 +7,8 @@
 #include "error_log.h"
 #include "fatal.h"
 #include "folder.h"
+#include "system.h"
+#include "windows_path.h"
 
 namespace launcher {
 

@@ -3,17 +3,15 @@
 #include <optional>
 #include <vector>
 
-#include "folder.h"
+#include "system.h"
 #include "utf.h"
+#include "windows_path.h"
 
 namespace launcher {
 
 namespace {
 
-constexpr std::size_t kLongPathThreshold = 248;  // bytes; shorter paths need no prefix
 constexpr std::uint32_t kFullPathFirstSize = 100;
-
-bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 Error fullPath(System& system, const std::string& path, const std::u16string& systemPath,
                PathStatus& status) {
@@ -41,39 +39,6 @@ Error finishWithFullPath(System& system, const std::string& path,
 }
 
 }  // namespace
-
-bool isAbsolutePath(std::string_view path) {
-    // Unlike the launcher's own folder, a digit names a drive here.
-    const std::size_t length = volumeNameLength(path, DriveNames::asciiLettersAndDigits);
-    return length != 0 && length < path.size() && isSeparator(path[length]);
-}
-
-// For an absolute path of 248 bytes or more:
-//   D:\a\.\b//c\  ->  \\?\D:\a\b\c     D:\a\..\b  ->  unchanged
-//   D:\.\.\      ->  \\?\D:\ (the drive's root, not its current directory)
-std::string longForm(const std::string& path) {
-    if (path.size() < kLongPathThreshold || path.compare(0, 2, "\\\\") == 0 ||
-        !isAbsolutePath(path)) {
-        return path;
-    }
-    std::string out = "\\\\?";
-    for (std::size_t pos = 0; pos < path.size();) {
-        if (isSeparator(path[pos])) {
-            ++pos;
-            continue;
-        }
-        std::size_t end = pos;
-        while (end < path.size() && !isSeparator(path[end])) ++end;
-        const std::string_view element(path.data() + pos, end - pos);
-        pos = end;
-        if (element == ".") continue;
-        if (element == "..") return path;
-        out += '\\';
-        out += element;
-    }
-    if (out.size() == 6) out += '\\';
-    return out;
-}
 
 Error getPathStatus(System& system, const std::string& path, PathStatus& status) {
     status = PathStatus{};

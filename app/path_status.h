@@ -3,12 +3,12 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 
 #include "errors.h"
-#include "system.h"
 
 namespace launcher {
+
+class System;
 
 struct PathStatus {
     bool nullDevice = false;
@@ -25,12 +25,5 @@ Error getPathStatus(System& system, const std::string& path, PathStatus& status)
 bool isNotFoundError(const Error& error);
 
 bool isDirectoryStatus(const PathStatus& status);
-
-// Drive or share, then a separator.
-bool isAbsolutePath(std::string_view path);
-
-// The form a path is handed to the system's file calls in: long absolute paths get the
-// \\?\ prefix, everything else is unchanged.
-std::string longForm(const std::string& path);
 
 }  // namespace launcher

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "folder.h"
 #include "fuzz_support.h"
+#include "windows_path.h"
 
 namespace {
 

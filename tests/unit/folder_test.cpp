@@ -2,76 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "fake_system.h"
+#include "windows_path.h"
 
 namespace launcher {
 namespace {
 
 using testing::FakeSystem;
-
-struct DirectoryCase {
-    const char* path;
-    const char* directory;
-};
-
-TEST(GetDirectoryPart, FollowsTheVolumeAndCleaningRules) {
-    const DirectoryCase cases[] = {
-        {R"(D:\Apps\Launcher\launcher.exe)", R"(D:\Apps\Launcher)"},
-        {R"(D:\launcher.exe)", R"(D:\)"},
-        {R"(\\fileserver\tools\launcher.exe)", R"(\\fileserver\tools\)"},
-        {R"(\\fileserver\tools\apps\launcher.exe)", R"(\\fileserver\tools\apps)"},
-        {R"(\\?\D:\Apps\launcher.exe)", R"(\\?\D:\Apps)"},
-        {R"(\\?\D:\launcher.exe)", R"(\\?\D:\)"},
-        {R"(\\?\UNC\fileserver\tools\launcher.exe)", R"(\\?\UNC\fileserver\tools)"},
-        {R"(\\.\D:\Apps\launcher.exe)", R"(\D:\Apps)"},
-        {R"(D:/Apps/Launcher/launcher.exe)", R"(D:\Apps\Launcher)"},
-        {R"(//fileserver/tools/apps/launcher.exe)", R"(//fileserver/tools\apps)"},
-        {R"(D:\Apps\.\Launcher\..\launcher.exe)", R"(D:\Apps)"},
-        {R"(D:\..\launcher.exe)", R"(D:\)"},
-        {R"(\\fileserver\tools\..\launcher.exe)", R"(\\fileserver\tools\)"},
-        {R"(D:\Apps\\Launcher\\launcher.exe)", R"(D:\Apps\Launcher)"},
-        {R"(D:\Apps\...\launcher.exe)", R"(D:\Apps\...)"},
-        {R"(\\fileserver\launcher.exe)", R"(\\fileserver\launcher.exe)"},
-        {R"(\\fileserver\tools)", R"(\\fileserver\tools)"},
-        {R"(\\fileserver\\tools\launcher.exe)", R"(\fileserver\tools)"},
-        {R"(D:launcher.exe)", R"(D:.)"},
-        {R"(1:\Apps\launcher.exe)", R"(1:\Apps)"},
-        {R"(launcher.exe)", R"(.)"},
-        {R"(Apps\..\..\launcher.exe)", R"(..)"},
-        // Beyond the worked rows: the empty text, a lone root, and ".." under a kept "..".
-        {"", "."},
-        {R"(\launcher.exe)", R"(\)"},
-        {R"(..\a\..\..\b\launcher.exe)", R"(..\..\b)"},
-        {R"(\\.\launcher.exe)", R"(\)"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(getDirectoryPart(c.path), c.directory) << "path: " << c.path;
-    }
-}
-
-TEST(GetVolumeNameLength, CountsDrivesAndShares) {
-    const std::pair<const char*, std::size_t> cases[] = {
-        {"", 0},           {"D", 0},
-        {"D:", 2},         {"z:x", 2},
-        {"1:", 0},         {"\xC3\x84:", 0},  // a letter outside ASCII makes no drive
-        {R"(\\s\t)", 5},   {R"(\\s\t\u)", 5},
-        {R"(\\s\)", 0},    {R"(\\s\.t)", 0},
-        {R"(\\.s\t)", 0},  {R"(\\\s\t)", 0},
-        {"//s/t", 5},      {R"(\\?\D:\x)", 6},
-        {R"(\\srv)", 0},
-    };
-    for (const auto& [path, length] : cases) {
-        EXPECT_EQ(getVolumeNameLength(path), length) << "path: " << path;
-    }
-}
-
-TEST(CleanPath, TurnsEverySlashOfItsOwnVolumeToo) {
-    EXPECT_EQ(cleanPath("//srv/share"), R"(\\srv\share)");
-    EXPECT_EQ(cleanPath("//srv/share/a//b/"), R"(\\srv\share\a\b)");
-    EXPECT_EQ(cleanPath("D:"), "D:.");
-    EXPECT_EQ(cleanPath("a/./b/../../.."), "..");
-    EXPECT_EQ(cleanPath("/../.."), R"(\)");
-}
 
 class ExecutablePath : public ::testing::Test {
 protected:
