@@ -1,6 +1,7 @@
 #include "browser_command.h"
 
 #include "app_address.h"
+#include "error_text.h"
 #include "path_status.h"
 
 namespace launcher {

@@ -1,20 +1,15 @@
 #pragma once
 // The browser command: which program to run with which arguments, checked against the folder.
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "browser_process.h"
 #include "errors.h"
-#include "system.h"
 
 namespace launcher {
 
-// The started browser process, made by a successful start and released by the wait.
-struct ProcessRecord {
-    std::uint32_t processId = 0;
-    Handle process = kInvalidHandle;
-};
+class System;
 
 struct BrowserCommand {
     std::string path;               // the program to run

@@ -8,7 +8,9 @@
 #include "environment.h"
 #include "handle.h"
 #include "path_status.h"
+#include "system.h"
 #include "utf.h"
+#include "windows_constants.h"
 
 namespace launcher {
 

@@ -5,9 +5,10 @@
 
 #include "browser_command.h"
 #include "errors.h"
-#include "system.h"
 
 namespace launcher {
+
+class System;
 
 // `path` itself when it is a file, else the first of path + extension (PATHEXT, or the
 // default list) that is.

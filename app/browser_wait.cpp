@@ -1,5 +1,8 @@
 #include "browser_wait.h"
 
+#include "system.h"
+#include "windows_constants.h"
+
 namespace launcher {
 
 namespace {

@@ -2,10 +2,12 @@
 // Waiting for the started browser and judging how it ended.
 
 #include "browser_command.h"
+#include "browser_process.h"
 #include "errors.h"
-#include "system.h"
 
 namespace launcher {
+
+class System;
 
 Error waitForProcess(System& system, ProcessRecord& record, ProcessState& state);
 // Closes the process handle once; a failure is reported but callers drop it.

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "system.h"
 #include "utf.h"
 
 namespace launcher {

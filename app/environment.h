@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "system.h"
-
 namespace launcher {
+
+class System;
 
 // Longest environment block read, its final zero unit included.
 inline constexpr std::size_t kMaxEnvironmentBlockUnits = std::size_t{1} << 24;

@@ -3,6 +3,7 @@
 #include "local_time.h"
 #include "system.h"
 #include "utf.h"
+#include "windows_constants.h"
 #include "windows_path.h"
 
 namespace launcher {

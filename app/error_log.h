@@ -4,9 +4,10 @@
 #include <string>
 
 #include "errors.h"
-#include "system.h"
 
 namespace launcher {
+
+class System;
 
 // Never fails toward its caller: when the log cannot be opened nothing is written.
 void logError(System& system, const std::string& basePath, const Error& err);

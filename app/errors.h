@@ -5,19 +5,14 @@
 #include <memory>
 #include <string>
 #include <string_view>
-
-#include "system.h"
+#include <utility>
 
 namespace launcher {
 
-enum class ErrorKind { message, path, systemCall, windowsCode, startFailure, exitStatus };
+class System;
+struct ProcessState;
 
-// What a completed wait learned about the ended browser.
-struct ProcessState {
-    std::uint32_t processId = 0;
-    std::uint32_t exitCode = 0;
-    ProcessTimes times;
-};
+enum class ErrorKind { message, path, systemCall, windowsCode, startFailure, exitStatus };
 
 // A reference to an immutable error, or none (success).
 class Error {
@@ -55,8 +50,7 @@ private:
 inline constexpr std::uint32_t kInvalidArgumentCode = 0x20000027;
 
 Error messageError(std::string text);
-// `templ` holds one "%s", replaced by `operand` and nothing else.
-std::string fillTemplate(std::string_view templ, std::string_view operand);
+// `templ` holds one "%s", filled with the operand's text as it is now.
 Error messageErrorFromTemplate(std::string_view templ, const Error& operand, System& system);
 Error pathError(std::string operation, std::string path, Error cause);
 Error systemCallError(std::string call, Error cause);
@@ -64,13 +58,10 @@ Error windowsError(std::uint32_t code);
 // The cause of a failed call: its last-error value, or the invalid-argument code for 0.
 Error lastErrorCause(std::uint32_t lastError);
 Error startFailureError(std::string name, Error cause);
-Error exitStatusError(ProcessState state);
+Error exitStatusError(const ProcessState& state);
 
 // The two shared messages, made once.
 const Error& fileDoesNotExistError();
 const Error& permissionDeniedError();
-
-std::string windowsErrorText(std::uint32_t code, System& system);
-std::string quotedForm(std::string_view name);
 
 }  // namespace launcher

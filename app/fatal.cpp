@@ -2,15 +2,16 @@
 
 #include <algorithm>
 
+#include "system.h"
 #include "text_format.h"
 #include "utf.h"
+#include "windows_constants.h"
 
 namespace launcher {
 
 namespace {
 
 constexpr std::uint32_t kFatalExitStatus = 2;
-constexpr std::uint32_t kMaxFrames = 62;  // RtlCaptureStackBackTrace's limit on older Windows
 
 // Every digit of the address, so that the dump's columns line up.
 std::string hex(std::uintptr_t value) {
@@ -46,8 +47,9 @@ void writeFatalPiece(System& system, std::string_view piece) {
 }
 
 std::string callDump(System& system) {
-    void* frames[kMaxFrames] = {};
-    const std::uint16_t count = system.captureStackBackTrace(0, kMaxFrames, frames);
+    void* frames[win::kMaxStackBackTraceFrames] = {};
+    const std::uint16_t count =
+        system.captureStackBackTrace(0, win::kMaxStackBackTraceFrames, frames);
     const ImageRange image = system.executableImage();
     std::string dump =
         "calls in progress, innermost first (image base " + hex(image.base) + "):\n";

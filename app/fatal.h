@@ -5,9 +5,10 @@
 #include <string_view>
 
 #include "errors.h"
-#include "system.h"
 
 namespace launcher {
+
+class System;
 
 [[noreturn]] void fatalEnd(System& system, const Error& err);
 

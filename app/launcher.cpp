@@ -8,6 +8,7 @@
 #include "fatal.h"
 #include "folder.h"
 #include "system.h"
+#include "windows_constants.h"
 #include "windows_path.h"
 
 namespace launcher {

@@ -3,9 +3,10 @@
 
 #include "browser_command.h"
 #include "errors.h"
-#include "system.h"
 
 namespace launcher {
+
+class System;
 
 // Adds the flags that keep Windows from showing error boxes, for the launcher and the
 // browser that inherits its mode.

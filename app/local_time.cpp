@@ -1,6 +1,7 @@
 #include "local_time.h"
 
 #include "text_format.h"
+#include "windows_constants.h"
 
 namespace launcher {
 

@@ -5,6 +5,7 @@
 
 #include "system.h"
 #include "utf.h"
+#include "windows_constants.h"
 #include "windows_path.h"
 
 namespace launcher {

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "windows_constants.h"
+
 namespace launcher {
 
 namespace {

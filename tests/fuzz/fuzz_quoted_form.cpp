@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "errors.h"
+#include "error_text.h"
 #include "fuzz_support.h"
 
 namespace {

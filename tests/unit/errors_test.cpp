@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "browser_process.h"
+#include "error_text.h"
 #include "fake_system.h"
 
 namespace launcher {

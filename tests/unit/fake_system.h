@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "system.h"
+#include "windows_constants.h"
 
 namespace launcher::testing {
 

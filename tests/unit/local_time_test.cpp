@@ -7,6 +7,8 @@
 #include <string>
 #include <tuple>
 
+#include "windows_constants.h"
+
 namespace launcher {
 namespace {
 
