@@ -24,64 +24,22 @@ const std::u16string kCommandLine =
 
 std::string parentOf(const std::string& path) { return path.substr(0, path.rfind('\\')); }
 
-// The fake, also noting which handles went where.
-class RecordingSystem : public FakeSystem {
-public:
-    std::vector<Handle> nullDevice;        // as CreateFileW returned them
-    std::vector<Handle> duplicateSources;  // as DuplicateHandle was given them
-    std::vector<Handle> duplicates;        // as DuplicateHandle made them
-    std::vector<Handle> closed;            // every CloseHandle argument, in order
-    ProcessInformation created;
+// The system's texts of the codes these tests fail calls with.
+void giveMessages(FakeSystem& fake) {
+    fake.englishMessages[2] = u"The system cannot find the file specified.\r\n";
+    fake.englishMessages[5] = u"Access is denied.\r\n";
+    fake.englishMessages[6] = u"The handle is invalid.\r\n";
+    fake.englishMessages[193] = u"%1 is not a valid Win32 application.\r\n";
+    fake.englishMessages[1455] =
+        u"The paging file is too small for this operation to complete.\r\n";
+}
 
-    RecordingSystem() {
-        englishMessages[2] = u"The system cannot find the file specified.\r\n";
-        englishMessages[5] = u"Access is denied.\r\n";
-        englishMessages[6] = u"The handle is invalid.\r\n";
-        englishMessages[193] = u"%1 is not a valid Win32 application.\r\n";
-        englishMessages[1455] = u"The paging file is too small for this operation to complete.\r\n";
-    }
-
-    Handle createFile(const char16_t* path, std::uint32_t access, std::uint32_t share,
-                      std::uint32_t disposition, std::uint32_t flagsAndAttributes,
-                      std::uint32_t& lastError) override {
-        const Handle handle =
-            FakeSystem::createFile(path, access, share, disposition, flagsAndAttributes, lastError);
-        if (testing::toUtf8(path) == "NUL" && handle != kInvalidHandle) nullDevice.push_back(handle);
-        return handle;
-    }
-    bool duplicateHandle(Handle sourceProcess, Handle source, Handle targetProcess, Handle& target,
-                         std::uint32_t access, bool inherit, std::uint32_t options,
-                         std::uint32_t& lastError) override {
-        duplicateSources.push_back(source);
-        const bool ok = FakeSystem::duplicateHandle(sourceProcess, source, targetProcess, target,
-                                                    access, inherit, options, lastError);
-        if (ok) duplicates.push_back(target);
-        return ok;
-    }
-    bool createProcess(const char16_t* applicationName, char16_t* commandLine, bool inheritHandles,
-                       std::uint32_t creationFlags, const char16_t* environment,
-                       const char16_t* currentDirectory, const StartupInfo& startup,
-                       ProcessInformation& info, std::uint32_t& lastError) override {
-        const bool ok = FakeSystem::createProcess(applicationName, commandLine, inheritHandles,
-                                                  creationFlags, environment, currentDirectory,
-                                                  startup, info, lastError);
-        if (ok) created = info;
-        return ok;
-    }
-    bool closeHandle(Handle handle, std::uint32_t& lastError) override {
-        closed.push_back(handle);
-        return FakeSystem::closeHandle(handle, lastError);
-    }
-
-    // Every path whose status was queried, in order; each query asks for attributes once.
-    std::vector<std::string> queried() const {
-        std::vector<std::string> paths;
-        for (const auto& call : calls) {
-            if (call.name == "GetFileAttributesExW") paths.push_back(call.path);
-        }
-        return paths;
-    }
-};
+// Every path whose status was queried, in order; each query asks for attributes once.
+std::vector<std::string> queried(const FakeSystem& fake) {
+    std::vector<std::string> paths;
+    for (const auto& call : fake.callsOf("GetFileAttributesExW")) paths.push_back(call.path);
+    return paths;
+}
 
 // ---- Choosing the file -------------------------------------------------------------------
 
@@ -149,7 +107,8 @@ TEST(ChooseExecutable, TestsThePathThenEachExtensionAndTakesTheFirstFile) {
          std::nullopt, {".com", ".exe"}, ".exe", ""},
     };
     for (const ChoiceCase& c : cases) {
-        RecordingSystem fake;
+        FakeSystem fake;
+        giveMessages(fake);
         fake.addDirectory(parentOf(c.path));
         for (const auto& suffix : c.files) fake.addFile(c.path + suffix, "MZ");
         for (const auto& suffix : c.directories) fake.addDirectory(c.path + suffix);
@@ -160,7 +119,7 @@ TEST(ChooseExecutable, TestsThePathThenEachExtensionAndTakesTheFirstFile) {
 
         std::vector<std::string> expectedQueries;
         for (const auto& suffix : c.queried) expectedQueries.push_back(c.path + suffix);
-        EXPECT_EQ(fake.queried(), expectedQueries) << c.name;
+        EXPECT_EQ(queried(fake), expectedQueries) << c.name;
         if (c.chosen) {
             EXPECT_FALSE(error) << c.name << ": " << error.text(fake);
             EXPECT_EQ(chosen, c.path + *c.chosen) << c.name;
@@ -176,7 +135,7 @@ TEST(ChooseExecutable, TestsThePathThenEachExtensionAndTakesTheFirstFile) {
 
 // The shared values, so that the caller's does-not-exist test recognises the cause.
 TEST(ChooseExecutable, CausesAreTheSharedMessages) {
-    RecordingSystem missing;
+    FakeSystem missing;
     missing.addDirectory(parentOf(kChromeBin));
     std::string chosen;
     Error error = chooseExecutable(missing, kChromeBin, chosen);
@@ -184,7 +143,7 @@ TEST(ChooseExecutable, CausesAreTheSharedMessages) {
     EXPECT_EQ(error.name(), kChromeBin);
     EXPECT_EQ(error.cause(), fileDoesNotExistError());
 
-    RecordingSystem directory;
+    FakeSystem directory;
     directory.addDirectory(kChromeBin);
     directory.environmentVariables["PATHEXT"] = ";";
     error = chooseExecutable(directory, kChromeBin, chosen);
@@ -196,10 +155,11 @@ TEST(ChooseExecutable, CausesAreTheSharedMessages) {
 
 class BrowserStart : public ::testing::Test {
 protected:
-    RecordingSystem fake;
+    FakeSystem fake;
     BrowserCommand command;
 
     void SetUp() override {
+        giveMessages(fake);
         fake.addBrowserFolder(R"(D:\Apps)");
         fake.stdErrorHandle = 0x77;  // the launcher's own, which the browser must not get
         command.path = kChromeBin;
@@ -230,12 +190,14 @@ TEST_F(BrowserStart, CreatesTheChosenFileWithNullDeviceStreamsAndTheMergedEnviro
     }
 
     // Three separate opens, input for reading, each duplicated once into its own stream.
-    ASSERT_EQ(fake.nullDevice.size(), 3u);
-    EXPECT_EQ(fake.duplicateSources, fake.nullDevice);
-    ASSERT_EQ(fake.duplicates.size(), 3u);
-    EXPECT_EQ(created.startup.stdInput, fake.duplicates[0]);
-    EXPECT_EQ(created.startup.stdOutput, fake.duplicates[1]);
-    EXPECT_EQ(created.startup.stdError, fake.duplicates[2]);
+    const std::vector<Handle> nullDevice = fake.opened("nul");
+    ASSERT_EQ(nullDevice.size(), 3u);
+    EXPECT_EQ(fake.handlesGivenTo("DuplicateHandle"), nullDevice);
+    const std::vector<Handle> duplicates = fake.opened("duplicate");
+    ASSERT_EQ(duplicates.size(), 3u);
+    EXPECT_EQ(created.startup.stdInput, duplicates[0]);
+    EXPECT_EQ(created.startup.stdOutput, duplicates[1]);
+    EXPECT_EQ(created.startup.stdError, duplicates[2]);
     const std::uint32_t access[] = {0x80000000, 0x40000000, 0x40000000};
     std::size_t opened = 0;
     for (const auto& info : fake.everOpened) {
@@ -256,15 +218,19 @@ TEST_F(BrowserStart, LeavesOnlyTheProcessHandleInTheRecord) {
     EXPECT_TRUE(command.started);
     EXPECT_EQ(command.path, kChromeBin);
     EXPECT_EQ(command.record.processId, 4242u);
-    EXPECT_EQ(command.record.process, fake.created.process);
+    EXPECT_EQ(command.record.process, fake.opened("process").at(0));
     EXPECT_EQ(fake.openHandles(), std::vector<std::string>{"process " + kChromeBin});
 
     // Thread first, then the copies the browser inherited, then the launcher's own opens.
-    const std::vector<Handle> closes = {fake.created.thread, fake.duplicates[2],
-                                        fake.duplicates[1],  fake.duplicates[0],
-                                        fake.nullDevice[0],  fake.nullDevice[1],
-                                        fake.nullDevice[2]};
-    EXPECT_EQ(fake.closed, closes);
+    const std::vector<Handle> duplicates = fake.opened("duplicate");
+    const std::vector<Handle> nullDevice = fake.opened("nul");
+    ASSERT_EQ(duplicates.size(), 3u);
+    ASSERT_EQ(nullDevice.size(), 3u);
+    const std::vector<Handle> closes = {fake.opened("thread").at(0), duplicates[2],
+                                        duplicates[1],               duplicates[0],
+                                        nullDevice[0],               nullDevice[1],
+                                        nullDevice[2]};
+    EXPECT_EQ(fake.handlesGivenTo("CloseHandle"), closes);
 
     const std::vector<std::string> order = {
         "GetEnvironmentVariableW", "GetFileAttributesExW", "CreateFileW", "CreateFileW",
@@ -297,51 +263,51 @@ TEST_F(BrowserStart, AnUnreadableEnvironmentStillPassesAnEmptyBlock) {
 
 struct StartFailureCase {
     const char* name;
-    std::function<void(RecordingSystem&, BrowserCommand&)> setUp;
+    std::function<void(FakeSystem&, BrowserCommand&)> setUp;
     std::string error;
     bool nullDeviceOpened;  // whether the start got as far as opening "NUL"
     bool processCalled;
 };
 
 TEST(BrowserStartFailure, EveryFailureNamesItsStepAndLeavesNothingOpen) {
-    const auto asDirectory = [](RecordingSystem& f, BrowserCommand&) {
+    const auto asDirectory = [](FakeSystem& f, BrowserCommand&) {
         f.files.erase(kChromeBin);
         f.addDirectory(kChromeBin);
     };
     const StartFailureCase cases[] = {
-        {"no candidate", [](RecordingSystem& f, BrowserCommand&) { f.files.erase(kChromeBin); },
+        {"no candidate", [](FakeSystem& f, BrowserCommand&) { f.files.erase(kChromeBin); },
          "exec: " + kQuotedChromeBin + ": file does not exist", false, false},
         {"no extensions and a directory",
-         [&](RecordingSystem& f, BrowserCommand& c) {
+         [&](FakeSystem& f, BrowserCommand& c) {
              asDirectory(f, c);
              f.environmentVariables["PATHEXT"] = ";";
          },
          "exec: " + kQuotedChromeBin + ": permission denied", false, false},
-        {"first open of NUL", [](RecordingSystem& f, BrowserCommand&) { f.failCall("CreateFileW", 5, 1); },
+        {"first open of NUL", [](FakeSystem& f, BrowserCommand&) { f.failCall("CreateFileW", 5, 1); },
          "open NUL: Access is denied.", false, false},
-        {"second open of NUL", [](RecordingSystem& f, BrowserCommand&) { f.failCall("CreateFileW", 5, 2); },
+        {"second open of NUL", [](FakeSystem& f, BrowserCommand&) { f.failCall("CreateFileW", 5, 2); },
          "open NUL: Access is denied.", true, false},
         {"third open of NUL, no last error",
-         [](RecordingSystem& f, BrowserCommand&) { f.failCall("CreateFileW", 0, 3); },
+         [](FakeSystem& f, BrowserCommand&) { f.failCall("CreateFileW", 0, 3); },
          "open NUL: invalid argument", true, false},
         {"zero character in the command line",
-         [](RecordingSystem&, BrowserCommand& c) { c.args[2] += std::string(1, '\0') + "x"; },
+         [](FakeSystem&, BrowserCommand& c) { c.args[2] += std::string(1, '\0') + "x"; },
          "fork/exec " + kChromeBin + ": invalid argument", true, false},
-        {"first duplicate", [](RecordingSystem& f, BrowserCommand&) { f.failCall("DuplicateHandle", 1455, 1); },
+        {"first duplicate", [](FakeSystem& f, BrowserCommand&) { f.failCall("DuplicateHandle", 1455, 1); },
          "fork/exec " + kChromeBin +
              ": The paging file is too small for this operation to complete.",
          true, false},
-        {"second duplicate", [](RecordingSystem& f, BrowserCommand&) { f.failCall("DuplicateHandle", 6, 2); },
+        {"second duplicate", [](FakeSystem& f, BrowserCommand&) { f.failCall("DuplicateHandle", 6, 2); },
          "fork/exec " + kChromeBin + ": The handle is invalid.", true, false},
-        {"third duplicate", [](RecordingSystem& f, BrowserCommand&) { f.failCall("DuplicateHandle", 6, 3); },
+        {"third duplicate", [](FakeSystem& f, BrowserCommand&) { f.failCall("DuplicateHandle", 6, 3); },
          "fork/exec " + kChromeBin + ": The handle is invalid.", true, false},
-        {"creation refused", [](RecordingSystem& f, BrowserCommand&) { f.failCall("CreateProcessW", 193); },
+        {"creation refused", [](FakeSystem& f, BrowserCommand&) { f.failCall("CreateProcessW", 193); },
          "fork/exec " + kChromeBin + ": %1 is not a valid Win32 application.", true, true},
         {"creation refused, no last error",
-         [](RecordingSystem& f, BrowserCommand&) { f.failCall("CreateProcessW", 0); },
+         [](FakeSystem& f, BrowserCommand&) { f.failCall("CreateProcessW", 0); },
          "fork/exec " + kChromeBin + ": invalid argument", true, true},
         {"creation of a candidate refused",
-         [&](RecordingSystem& f, BrowserCommand& c) {
+         [&](FakeSystem& f, BrowserCommand& c) {
              asDirectory(f, c);
              f.addFile(kChromeBin + ".com", "MZ");
              f.failCall("CreateProcessW", 5);
@@ -349,7 +315,8 @@ TEST(BrowserStartFailure, EveryFailureNamesItsStepAndLeavesNothingOpen) {
          "fork/exec " + kChromeBin + ".com: Access is denied.", true, true},
     };
     for (const StartFailureCase& c : cases) {
-        RecordingSystem fake;
+        FakeSystem fake;
+        giveMessages(fake);
         fake.addBrowserFolder(R"(D:\Apps)");
         BrowserCommand command;
         command.path = kChromeBin;
@@ -361,11 +328,12 @@ TEST(BrowserStartFailure, EveryFailureNamesItsStepAndLeavesNothingOpen) {
         EXPECT_EQ(error.text(fake), c.error) << c.name;
         EXPECT_FALSE(command.started) << c.name;
         EXPECT_EQ(command.record.process, kInvalidHandle) << c.name;
-        EXPECT_EQ(!fake.nullDevice.empty(), c.nullDeviceOpened) << c.name;
+        EXPECT_EQ(!fake.opened("nul").empty(), c.nullDeviceOpened) << c.name;
         EXPECT_EQ(fake.countCalls("CreateProcessW"), c.processCalled ? 1 : 0) << c.name;
         // Nothing open, nothing closed twice.
         EXPECT_TRUE(fake.openHandles().empty()) << c.name;
-        EXPECT_EQ(fake.closed.size(), fake.everOpened.size()) << c.name;
+        EXPECT_EQ(static_cast<std::size_t>(fake.countCalls("CloseHandle")), fake.everOpened.size())
+            << c.name;
     }
 }
 

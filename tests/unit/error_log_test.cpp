@@ -36,7 +36,7 @@ TEST_F(ErrorLog, CreatesTheLogWithOneDatedLine) {
     EXPECT_EQ(open.disposition, 4u);  // OPEN_ALWAYS
     EXPECT_EQ(open.flags, 0x80u);
     EXPECT_EQ(fake.files[logPath].attributes, 0x80u);
-    EXPECT_EQ(fake.writeFileSizes.size(), 1u);  // the whole line in one write
+    EXPECT_EQ(fake.countCalls("WriteFile"), 1);  // the whole line in one write
     EXPECT_TRUE(fake.openHandles().empty());
 }
 
@@ -93,7 +93,7 @@ TEST_F(ErrorLog, ReadsTheTimeZoneSettingOnceAndKeepsIt) {
     fake.timeZone = TimeZoneInformation{};  // the setting changes while the process runs
     fake.timeZone.bias = -330;
     log("second");
-    EXPECT_EQ(fake.timeZoneReads, 1);
+    EXPECT_EQ(fake.countCalls("GetTimeZoneInformation"), 1);
     EXPECT_EQ(fake.contentOf(logPath),
               "2017/10/05 16:03:09 first\n"
               "2017/10/05 16:03:09 second\n");

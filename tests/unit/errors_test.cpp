@@ -83,19 +83,19 @@ TEST_F(ErrorTexts, ApplicationRangeNeedsNoSystemCall) {
     for (const auto& [code, text] : cases) {
         EXPECT_EQ(windowsErrorText(code, fake), text) << std::hex << code;
     }
-    EXPECT_EQ(fake.formatMessageCalls, 0);
+    EXPECT_EQ(fake.countCalls("FormatMessageW"), 0);
 }
 
 TEST_F(ErrorTexts, SystemMessageIsAskedForInUsEnglishFirst) {
     fake.systemLanguageMessages[5] = u"Zugriff verweigert\r\n";
     EXPECT_EQ(windowsErrorText(5, fake), "Access is denied.");
-    EXPECT_EQ(fake.formatMessageCalls, 1);
+    EXPECT_EQ(fake.countCalls("FormatMessageW"), 1);
 }
 
 TEST_F(ErrorTexts, SystemMessageLookupFallsBackToTheSystemLanguageThenToTheNumber) {
     fake.systemLanguageMessages[32] = u"Der Prozess kann nicht zugreifen.\r\n";
     EXPECT_EQ(windowsErrorText(32, fake), "Der Prozess kann nicht zugreifen.");
-    EXPECT_EQ(fake.formatMessageCalls, 2);
+    EXPECT_EQ(fake.countCalls("FormatMessageW"), 2);
 
     EXPECT_EQ(windowsErrorText(0x20000083, fake), "winapi error #536871043");
     EXPECT_EQ(windowsErrorText(0xC0000005, fake), "winapi error #3221225477");

@@ -50,10 +50,11 @@ enum class Effect {
 
 // In arguments and texts: <chrome>, <userdata> and <log> stand for the paths in the road's
 // folder, <quoted chrome> for the browser path as a start failure quotes it; in texts "%s"
-// stands for the text of the failed call's cause.
+// stands for the text of the failed call's cause. A handle argument is given in the words of
+// the fake's call log.
 struct Fault {
     const char* call;
-    const char* argument;  // the path, name or closed handle; a final * takes any ending;
+    const char* argument;  // the path, name or handle; a final * takes any ending;
                            // none: any argument
     int occurrence;        // among the road's calls with this name and argument; 0: each
     Effect effect;
@@ -73,14 +74,14 @@ const Fault kFaults[] = {
     {"GetFileAttributesExW", nullptr, 0, Effect::dropped},
     {"CreateFileW", "<chrome>", 1, Effect::fatal,
      "Found the chrome browser error: CreateFile <chrome>: %s"},
-    {"GetFileInformationByHandle", "<chrome>", 1, Effect::fatal,
+    {"GetFileInformationByHandle", "file <chrome>", 1, Effect::fatal,
      "Found the chrome browser error: GetFileInformationByHandle <chrome>: %s"},
     {"GetFullPathNameW", "<chrome>", 1, Effect::fatal,
      "Found the chrome browser error: FullPath <chrome>: %s"},
     {"CloseHandle", "file <chrome>", 0, Effect::dropped, nullptr, "file <chrome>"},
     {"CreateFileW", "<userdata>", 1, Effect::fatal,
      "Found the userdata dir error: CreateFile <userdata>: %s"},
-    {"GetFileInformationByHandle", "<userdata>", 1, Effect::fatal,
+    {"GetFileInformationByHandle", "file <userdata>", 1, Effect::fatal,
      "Found the userdata dir error: GetFileInformationByHandle <userdata>: %s"},
     {"GetFullPathNameW", "<userdata>", 1, Effect::fatal,
      "Found the userdata dir error: FullPath <userdata>: %s"},
@@ -89,7 +90,7 @@ const Fault kFaults[] = {
     // The start tests the browser path again; failing that, it tries the candidates with an
     // extension, and none stands in the folder.
     {"CreateFileW", "<chrome>", 2, Effect::fatal, "exec: <quoted chrome>: file does not exist"},
-    {"GetFileInformationByHandle", "<chrome>", 2, Effect::fatal,
+    {"GetFileInformationByHandle", "file <chrome>", 2, Effect::fatal,
      "exec: <quoted chrome>: file does not exist"},
     {"GetFullPathNameW", "<chrome>", 2, Effect::fatal,
      "exec: <quoted chrome>: file does not exist"},
@@ -104,7 +105,7 @@ const Fault kFaults[] = {
     {"GetEnvironmentStringsW", nullptr, 0, Effect::dropped},
     {"FreeEnvironmentStringsW", nullptr, 0, Effect::dropped, nullptr, "environment block"},
     {"GetCurrentProcess", nullptr, 0, Effect::notFailable},  // a constant pseudo-handle
-    {"DuplicateHandle", "NUL", 0, Effect::fatal, "fork/exec <chrome>: %s"},
+    {"DuplicateHandle", "nul NUL", 0, Effect::fatal, "fork/exec <chrome>: %s"},
     {"CreateProcessW", "<chrome>", 0, Effect::fatal, "fork/exec <chrome>: %s"},
     {"CloseHandle", "thread <chrome>", 0, Effect::dropped, nullptr, "thread <chrome>"},
     {"CloseHandle", "duplicate NUL", 0, Effect::dropped, nullptr, "duplicate NUL"},
@@ -123,60 +124,46 @@ const Fault kFaults[] = {
     {"CreateFileW", "<log>", 0, Effect::logNotOpened},
     {"GetSystemTimeAsFileTime", nullptr, 0, Effect::notFailable},
     {"GetTimeZoneInformation", nullptr, 0, Effect::logInUtc},
-    {"WriteFile", "<log>", 0, Effect::logLineLost},
+    {"WriteFile", "file <log>", 0, Effect::logLineLost},
     {"CloseHandle", "file <log>", 0, Effect::dropped, nullptr, "file <log>"},
 
-    // The fatal report; an empty argument is the standard error handle, no file of the fake's.
+    // The fatal report.
     {"GetStdHandle", nullptr, 0, Effect::reportWriteLost},
     {"GetConsoleMode", nullptr, 0, Effect::dropped},  // the text goes out as UTF-8 bytes
     {"WriteConsoleW", nullptr, 0, Effect::reportWriteLost},
-    {"WriteFile", "", 0, Effect::reportWriteLost},
+    {"WriteFile", "standard error", 0, Effect::reportWriteLost},
     {"RtlCaptureStackBackTrace", nullptr, 0, Effect::notFailable},
 };
 
 // ---- Roads ---------------------------------------------------------------------------------
 
-// The fake, telling which handle each CloseHandle call was given, in the words of
-// openHandles().
-class SweepFake : public FakeSystem {
-public:
-    std::vector<std::string> closedHandles;
-
-    bool closeHandle(Handle handle, std::uint32_t& lastError) override {
-        const auto it = handles.find(handle);
-        closedHandles.push_back(it == handles.end() ? "unknown"
-                                                    : it->second.kind + " " + it->second.path);
-        return FakeSystem::closeHandle(handle, lastError);
-    }
-};
-
 struct Road {
     const char* name;
     const char16_t* executablePath;
     const char* folder;  // UTF-8; the browser folder stands there
-    void (*setUp)(SweepFake&);
+    void (*setUp)(FakeSystem&);
     std::uint32_t status;  // how the run ends when nothing else fails
     const char* text;      // its error text; none when it succeeds
 };
 
 const Road kRoads[] = {
-    {"BrowserEndsWithZero", u"D:\\Apps\\launcher.exe", "D:\\Apps", [](SweepFake&) {}, 0,
+    {"BrowserEndsWithZero", u"D:\\Apps\\launcher.exe", "D:\\Apps", [](FakeSystem&) {}, 0,
      nullptr},
     {"BrowserEndsWithOne", u"D:\\Apps\\launcher.exe", "D:\\Apps",
-     [](SweepFake& fake) { fake.browserExitCode = 1; }, 2, "exit status 1"},
+     [](FakeSystem& fake) { fake.browserExitCode = 1; }, 2, "exit status 1"},
     // The report's text holds a letter beyond ASCII and standard error is a console.
     {"BrowserPathIsAFolderWithoutCandidates", u"D:\\\u00C4pps\\launcher.exe", "D:\\\xC3\x84pps",
-     [](SweepFake& fake) {
+     [](FakeSystem& fake) {
          fake.addDirectory("D:\\\xC3\x84pps\\chrome\\chrome.exe");
          fake.stdErrorIsConsole = true;
      },
      2, "exec: <quoted chrome>: file does not exist"},
     // A folder that is not absolute, so that each status query asks for the full path.
     {"FolderUnderTheDevicePrefix", u"\\\\.\\D:\\Apps\\launcher.exe", "\\D:\\Apps",
-     [](SweepFake&) {}, 0, nullptr},
+     [](FakeSystem&) {}, 0, nullptr},
     // Every status query takes the handle road.
     {"AttributeQueriesRefused", u"D:\\Apps\\launcher.exe", "D:\\Apps",
-     [](SweepFake& fake) { fake.failEveryCall("GetFileAttributesExW", win::kErrorAccessDenied); },
+     [](FakeSystem& fake) { fake.failEveryCall("GetFileAttributesExW", win::kErrorAccessDenied); },
      0, nullptr},
 };
 
@@ -202,7 +189,7 @@ std::string expand(const Road& road, const std::string& text) {
 struct Outcome {
     std::uint32_t status = 0xFFFFFFFF;  // stays so when the process never ends
     std::vector<std::string> names;
-    std::vector<std::string> arguments;  // for CloseHandle, the handle it was given
+    std::vector<std::string> arguments;  // the path or name, or the handle, each call was given
     bool logExists = false;
     std::string log;
     std::vector<std::string> reportWrites;
@@ -216,7 +203,7 @@ struct Injection {
 };
 
 Outcome runLauncher(const Road& road, const Injection* injection = nullptr) {
-    SweepFake fake;
+    FakeSystem fake;
     fake.executablePath = road.executablePath;
     fake.addBrowserFolder(road.folder);
     fake.stdErrorHandle = kStdError;
@@ -234,11 +221,9 @@ Outcome runLauncher(const Road& road, const Injection* injection = nullptr) {
     } catch (const ProcessExit& exit) {
         run.status = exit.status;
     }
-    std::size_t closes = 0;
     for (const auto& call : fake.calls) {
         run.names.push_back(call.name);
-        run.arguments.push_back(call.name == "CloseHandle" ? fake.closedHandles.at(closes++)
-                                                           : call.path);
+        run.arguments.push_back(call.handle.empty() ? call.path : call.handle);
     }
     const std::string logPath = expand(road, "<log>");
     run.logExists = fake.exists(logPath);
@@ -292,7 +277,7 @@ std::string describe(const LoggedCall& call) {
 }
 
 bool isReportWrite(const Outcome& run, std::size_t i) {
-    return (run.names[i] == "WriteFile" && run.arguments[i].empty()) ||
+    return (run.names[i] == "WriteFile" && run.arguments[i] == "standard error") ||
            run.names[i] == "WriteConsoleW";
 }
 

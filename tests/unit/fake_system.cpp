@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "utf.h"
 
@@ -49,6 +50,33 @@ int FakeSystem::countCalls(const std::string& call) const {
                                           [&](const RecordedCall& c) { return c.name == call; }));
 }
 
+std::vector<RecordedCall> FakeSystem::callsOf(const std::string& call) const {
+    std::vector<RecordedCall> out;
+    std::copy_if(calls.begin(), calls.end(), std::back_inserter(out),
+                 [&](const RecordedCall& c) { return c.name == call; });
+    return out;
+}
+
+std::vector<Handle> FakeSystem::handlesGivenTo(const std::string& call) const {
+    std::vector<Handle> out;
+    for (const auto& c : callsOf(call)) out.push_back(c.handleValue);
+    return out;
+}
+
+std::vector<std::uint32_t> FakeSystem::numbersGivenTo(const std::string& call) const {
+    std::vector<std::uint32_t> out;
+    for (const auto& c : callsOf(call)) out.push_back(c.number);
+    return out;
+}
+
+std::vector<Handle> FakeSystem::opened(const std::string& kind) const {
+    std::vector<Handle> out;
+    for (const auto& info : everOpened) {
+        if (info.kind == kind) out.push_back(info.value);
+    }
+    return out;
+}
+
 std::vector<std::string> FakeSystem::openHandles() const {
     std::vector<std::string> open;
     for (const auto& [handle, info] : handles) open.push_back(info.kind + " " + info.path);
@@ -61,11 +89,12 @@ std::string FakeSystem::contentOf(const std::string& path) const {
     return it == files.end() ? std::string() : it->second.content;
 }
 
-bool FakeSystem::enter(const std::string& call, const std::string& path, std::uint32_t& lastError) {
-    calls.push_back({call, path});
-    const int count = ++callCounts_[call];
+bool FakeSystem::enter(RecordedCall call, std::uint32_t& lastError) {
+    const std::string name = call.name;
+    calls.push_back(std::move(call));
+    const int count = countCalls(name);
     for (const auto& failure : failures_) {
-        if (failure.call == call && (failure.occurrence == 0 || failure.occurrence == count)) {
+        if (failure.call == name && (failure.occurrence == 0 || failure.occurrence == count)) {
             lastError = failure.lastError;
             return true;
         }
@@ -74,9 +103,32 @@ bool FakeSystem::enter(const std::string& call, const std::string& path, std::ui
     return false;
 }
 
+bool FakeSystem::enter(const std::string& call, const std::string& path, std::uint32_t& lastError) {
+    RecordedCall entry;
+    entry.name = call;
+    entry.path = path;
+    return enter(std::move(entry), lastError);
+}
+
+RecordedCall FakeSystem::givenHandle(const std::string& call, Handle handle) const {
+    RecordedCall entry;
+    entry.name = call;
+    entry.handleValue = handle;
+    const auto it = handles.find(handle);
+    if (it != handles.end()) {
+        entry.handle = it->second.kind + " " + it->second.path;
+    } else if (handle != kNullHandle && handle == stdErrorHandle) {
+        entry.handle = "standard error";
+    } else {
+        entry.handle = "unknown";
+    }
+    return entry;
+}
+
 Handle FakeSystem::open(HandleInfo info) {
     const Handle handle = nextHandle_;
     nextHandle_ += 4;
+    info.value = handle;
     everOpened.push_back(info);
     handles[handle] = std::move(info);
     return handle;
@@ -92,8 +144,10 @@ std::uint32_t FakeSystem::missingCode(const std::string& path) const {
 
 std::uint32_t FakeSystem::setErrorMode(std::uint32_t mode) {
     std::uint32_t ignored;
-    enter("SetErrorMode", {}, ignored);
-    errorModeCalls.push_back(mode);
+    RecordedCall call;
+    call.name = "SetErrorMode";
+    call.number = mode;
+    enter(std::move(call), ignored);
     const std::uint32_t previous = inheritedErrorMode;
     inheritedErrorMode = mode;
     return previous;
@@ -113,7 +167,7 @@ Handle FakeSystem::getStdHandle(std::uint32_t) {
 
 bool FakeSystem::getConsoleMode(Handle console) {
     std::uint32_t ignored;
-    if (enter("GetConsoleMode", {}, ignored)) return false;
+    if (enter(givenHandle("GetConsoleMode", console), ignored)) return false;
     return console != kNullHandle && console == stdErrorHandle && stdErrorIsConsole;
 }
 
@@ -121,7 +175,7 @@ bool FakeSystem::writeConsole(Handle console, const char16_t* text, std::uint32_
                               std::uint32_t& written) {
     std::uint32_t ignored;
     written = 0;
-    if (enter("WriteConsoleW", {}, ignored)) return false;
+    if (enter(givenHandle("WriteConsoleW", console), ignored)) return false;
     if (console == kNullHandle || console != stdErrorHandle || !stdErrorIsConsole) return false;
     stdErrorConsoleText.append(text, count);
     stdErrorWrites.push_back(utf16ToUtf8(std::u16string_view(text, count)));
@@ -132,12 +186,9 @@ bool FakeSystem::writeConsole(Handle console, const char16_t* text, std::uint32_
 bool FakeSystem::writeFile(Handle file, const void* data, std::uint32_t size,
                            std::uint32_t& written) {
     std::uint32_t ignored;
-    auto it = handles.find(file);
-    const bool fail =
-        enter("WriteFile", it == handles.end() ? std::string() : it->second.path, ignored);
-    writeFileSizes.push_back(size);
     written = 0;
-    if (fail) return false;
+    if (enter(givenHandle("WriteFile", file), ignored)) return false;
+    auto it = handles.find(file);
     const std::string bytes(static_cast<const char*>(data), size);
     if (file != kNullHandle && file == stdErrorHandle) {
         stdErrorBytes += bytes;
@@ -164,8 +215,10 @@ ImageRange FakeSystem::executableImage() { return image; }
 
 std::uint32_t FakeSystem::getModuleFileName(char16_t* buffer, std::uint32_t size,
                                             std::uint32_t& lastError) {
-    moduleFileNameSizes.push_back(size);
-    if (enter("GetModuleFileNameW", {}, lastError)) return 0;
+    RecordedCall call;
+    call.name = "GetModuleFileNameW";
+    call.number = size;
+    if (enter(std::move(call), lastError)) return 0;
     const auto length = static_cast<std::uint32_t>(executablePath.size());
     if (length < size) {
         std::copy(executablePath.begin(), executablePath.end(), buffer);
@@ -188,7 +241,6 @@ std::uint32_t FakeSystem::formatMessage(std::uint32_t flags, std::uint32_t messa
     constexpr std::uint32_t kSystemMessageUnformatted = 0x1000 | 0x2000 | 0x200;
     constexpr std::uint32_t kUsEnglish = 0x0409;
     std::uint32_t ignored;
-    ++formatMessageCalls;
     if (enter("FormatMessageW", {}, ignored)) return 0;
     if (flags != kSystemMessageUnformatted || buffer == nullptr) return 0;
     // Any other language is one the system has no messages in (ERROR_RESOURCE_LANG_NOT_FOUND).
@@ -249,22 +301,19 @@ Handle FakeSystem::createFile(const char16_t* path, std::uint32_t access, std::u
 
 bool FakeSystem::getFileInformationByHandle(Handle file, std::uint32_t& attributes,
                                             std::uint32_t& lastError) {
+    if (enter(givenHandle("GetFileInformationByHandle", file), lastError)) return false;
     auto it = handles.find(file);
-    const std::string p = it == handles.end() ? std::string() : it->second.path;
-    if (enter("GetFileInformationByHandle", p, lastError)) return false;
     if (it == handles.end()) {
         lastError = 6;  // ERROR_INVALID_HANDLE
         return false;
     }
-    attributes = files[p].attributes;
+    attributes = files[it->second.path].attributes;
     return true;
 }
 
 bool FakeSystem::closeHandle(Handle handle, std::uint32_t& lastError) {
+    if (enter(givenHandle("CloseHandle", handle), lastError)) return false;
     auto it = handles.find(handle);
-    if (enter("CloseHandle", it == handles.end() ? std::string() : it->second.kind, lastError)) {
-        return false;
-    }
     if (it == handles.end()) {
         lastError = 6;
         return false;
@@ -288,7 +337,7 @@ Handle FakeSystem::findFirstFile(const char16_t* path, std::uint32_t& attributes
 
 bool FakeSystem::findClose(Handle search) {
     std::uint32_t ignored;
-    enter("FindClose", {}, ignored);
+    enter(givenHandle("FindClose", search), ignored);
     return handles.erase(search) != 0;
 }
 
@@ -350,10 +399,8 @@ Handle FakeSystem::getCurrentProcess() {
 bool FakeSystem::duplicateHandle(Handle sourceProcess, Handle source, Handle targetProcess,
                                  Handle& target, std::uint32_t access, bool inherit,
                                  std::uint32_t options, std::uint32_t& lastError) {
+    if (enter(givenHandle("DuplicateHandle", source), lastError)) return false;
     auto it = handles.find(source);
-    if (enter("DuplicateHandle", it == handles.end() ? std::string() : it->second.path, lastError)) {
-        return false;
-    }
     if (it == handles.end() || sourceProcess != kInvalidHandle || targetProcess != kInvalidHandle ||
         access != 0 || options != win::kDuplicateSameAccess) {
         lastError = 6;
@@ -405,27 +452,33 @@ bool FakeSystem::createProcess(const char16_t* applicationName, char16_t* comman
     return true;
 }
 
-std::uint32_t FakeSystem::waitForSingleObject(Handle, std::uint32_t, std::uint32_t& lastError) {
-    if (enter("WaitForSingleObject", {}, lastError)) return win::kWaitFailed;
+std::uint32_t FakeSystem::waitForSingleObject(Handle object, std::uint32_t timeout,
+                                              std::uint32_t& lastError) {
+    RecordedCall call = givenHandle("WaitForSingleObject", object);
+    call.number = timeout;
+    if (enter(std::move(call), lastError)) return win::kWaitFailed;
     return waitResult;
 }
 
-bool FakeSystem::getExitCodeProcess(Handle, std::uint32_t& exitCode, std::uint32_t& lastError) {
-    if (enter("GetExitCodeProcess", {}, lastError)) return false;
+bool FakeSystem::getExitCodeProcess(Handle process, std::uint32_t& exitCode,
+                                    std::uint32_t& lastError) {
+    if (enter(givenHandle("GetExitCodeProcess", process), lastError)) return false;
     exitCode = browserExitCode;
     return true;
 }
 
-bool FakeSystem::getProcessTimes(Handle, ProcessTimes& times, std::uint32_t& lastError) {
-    if (enter("GetProcessTimes", {}, lastError)) return false;
+bool FakeSystem::getProcessTimes(Handle process, ProcessTimes& times, std::uint32_t& lastError) {
+    if (enter(givenHandle("GetProcessTimes", process), lastError)) return false;
     times = {1, 2, 3, 4};
     return true;
 }
 
 void FakeSystem::sleep(std::uint32_t milliseconds) {
     std::uint32_t ignored;
-    enter("Sleep", {}, ignored);
-    sleeps.push_back(milliseconds);
+    RecordedCall call;
+    call.name = "Sleep";
+    call.number = milliseconds;
+    enter(std::move(call), ignored);
 }
 
 std::uint64_t FakeSystem::getSystemTimeAsFileTime() {
@@ -436,9 +489,7 @@ std::uint64_t FakeSystem::getSystemTimeAsFileTime() {
 
 std::uint32_t FakeSystem::getTimeZoneInformation(TimeZoneInformation& info) {
     std::uint32_t ignored;
-    const bool fail = enter("GetTimeZoneInformation", {}, ignored);
-    ++timeZoneReads;
-    if (fail) return win::kTimeZoneIdInvalid;
+    if (enter("GetTimeZoneInformation", {}, ignored)) return win::kTimeZoneIdInvalid;
     info = timeZone;
     return timeZoneId;
 }

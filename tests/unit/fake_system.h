@@ -28,6 +28,14 @@ struct FakeFile {
 struct RecordedCall {
     std::string name;
     std::string path;  // UTF-8 of the path or name argument, where the call takes one
+    // The handle argument, where the call takes one: what it was when the call was made, in
+    // the words of openHandles() ("file D:\x", "nul NUL"), or "standard error" for a set
+    // stdErrorHandle, or "unknown"; and its value, to tell alike handles apart.
+    std::string handle;
+    Handle handleValue = kNullHandle;
+    // The mode of SetErrorMode, the buffer size of GetModuleFileNameW, the milliseconds of
+    // Sleep and WaitForSingleObject; 0 for other calls.
+    std::uint32_t number = 0;
 };
 
 struct CreatedProcess {
@@ -51,6 +59,7 @@ public:
     // The `occurrence`-th call (1-based) of `call` fails and leaves `lastError`. Calls that
     // cannot fail on Windows (SetErrorMode, GetCurrentProcess, Sleep, the clock, ExitProcess,
     // RtlCaptureStackBackTrace) are logged but never fail.
+    // Occurrences are counted in the call log, so clearing the log starts them afresh.
     void failCall(const std::string& call, std::uint32_t lastError, int occurrence = 1);
     // Every call of `call` fails.
     void failEveryCall(const std::string& call, std::uint32_t lastError);
@@ -65,10 +74,8 @@ public:
     std::u16string executablePath = u"D:\\Apps\\launcher.exe";
     // Wine leaves no terminating zero when the answer is cut off; Windows does.
     bool moduleFileNameTerminatesWhenCut = true;
-    std::vector<std::uint32_t> moduleFileNameSizes;
 
     std::uint32_t inheritedErrorMode = 0;
-    std::vector<std::uint32_t> errorModeCalls;
 
     // The executable's image and the return addresses RtlCaptureStackBackTrace reports.
     ImageRange image{0x140000000, 0x14000};
@@ -78,13 +85,12 @@ public:
     bool stdErrorIsConsole = false;
     std::string stdErrorBytes;          // what WriteFile put on it
     std::u16string stdErrorConsoleText;  // what WriteConsoleW put on it
-    std::vector<std::string> stdErrorWrites;  // one entry per write call, as UTF-8
+    std::vector<std::string> stdErrorWrites;  // each write that reached it, as UTF-8
 
     // FormatMessageW: messages by code for language 0x0409 and for language 0. Only the flags
     // of a system message without inserts are answered, and no other language.
     std::map<std::uint32_t, std::u16string> englishMessages;
     std::map<std::uint32_t, std::u16string> systemLanguageMessages;
-    int formatMessageCalls = 0;
 
     std::map<std::string, std::string> environmentVariables;  // for GetEnvironmentVariableW
     std::vector<std::u16string> environmentEntries;             // for GetEnvironmentStringsW
@@ -94,20 +100,23 @@ public:
     std::uint32_t waitResult = win::kWaitObject0;
     std::uint32_t browserProcessId = 4242;
     std::vector<CreatedProcess> createdProcesses;
-    std::vector<std::uint32_t> sleeps;
 
     std::uint64_t clock = 0;  // FILETIME ticks, UTC
     std::uint32_t timeZoneId = 0;
     TimeZoneInformation timeZone;
-    int timeZoneReads = 0;
 
     std::map<std::string, FakeFile> files;
-    std::vector<RecordedCall> calls;
-    std::vector<std::uint32_t> writeFileSizes;  // every WriteFile call's size
+    std::vector<RecordedCall> calls;  // every call, in order
 
     // ---- Inspection -------------------------------------------------------------------
     std::vector<std::string> callNames() const;
     int countCalls(const std::string& call) const;
+    std::vector<RecordedCall> callsOf(const std::string& call) const;
+    // The handle values and the numbers that the calls of `call` were given, in order.
+    std::vector<Handle> handlesGivenTo(const std::string& call) const;
+    std::vector<std::uint32_t> numbersGivenTo(const std::string& call) const;
+    // The values of the handles of `kind` that the launcher opened, in opening order.
+    std::vector<Handle> opened(const std::string& kind) const;
     // Handles the launcher opened (files, searches, duplicates, processes, threads) and has
     // not closed.
     std::vector<std::string> openHandles() const;
@@ -175,6 +184,7 @@ public:
         std::uint32_t flags = 0;
         bool inheritable = false;
         std::string duplicateOf;  // kind of the source of a duplicate
+        Handle value = kNullHandle;
     };
     std::map<Handle, HandleInfo> handles;        // open now
     std::vector<HandleInfo> everOpened;          // in opening order
@@ -186,13 +196,15 @@ private:
         int occurrence;  // 0: every call
     };
     std::vector<Failure> failures_;
-    std::map<std::string, int> callCounts_;
     Handle nextHandle_ = 0x100;
     std::u16string environmentBlock_;
     bool environmentHandedOut_ = false;
 
     // Logs the call; true when it is scripted to fail, with `lastError` set.
+    bool enter(RecordedCall call, std::uint32_t& lastError);
     bool enter(const std::string& call, const std::string& path, std::uint32_t& lastError);
+    // A log entry for a call given `handle`.
+    RecordedCall givenHandle(const std::string& call, Handle handle) const;
     Handle open(HandleInfo info);
     std::uint32_t missingCode(const std::string& path) const;
 };

@@ -78,7 +78,7 @@ TEST(FatalEnd, TakesTheTextOnceBeforeWriting) {
     fake.stdErrorHandle = kStdError;
     fake.englishMessages[5] = u"Access is denied.\r\n";
     endWith(fake, systemCallError("WaitForSingleObject", windowsError(5)));
-    EXPECT_EQ(fake.formatMessageCalls, 1);
+    EXPECT_EQ(fake.countCalls("FormatMessageW"), 1);
     EXPECT_EQ(fake.callNames()[0], "FormatMessageW");
     EXPECT_EQ(fake.stdErrorWrites[1], "WaitForSingleObject: Access is denied.");
 }

@@ -34,7 +34,7 @@ TEST_F(ExecutablePath, GrowsTheBufferUntilTheAnswerFits) {
             f.executablePath = u"D:\\" + std::u16string(length - 3, u'a');
             std::string p;
             EXPECT_FALSE(getExecutablePath(f, p));
-            EXPECT_EQ(f.moduleFileNameSizes, sizes) << "length " << length;
+            EXPECT_EQ(f.numbersGivenTo("GetModuleFileNameW"), sizes) << "length " << length;
             EXPECT_EQ(p.size(), length);
         }
     }

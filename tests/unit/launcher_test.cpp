@@ -126,7 +126,7 @@ TEST(ProcessErrorMode, AddsTheThreeFlagsToTheInheritedMode) {
     FakeSystem fake;
     fake.inheritedErrorMode = 0x0004;  // SEM_NOALIGNMENTFAULTEXCEPT, set by a parent
     setProcessErrorMode(fake);
-    EXPECT_EQ(fake.errorModeCalls, (std::vector<std::uint32_t>{0x0002, 0x8007}));
+    EXPECT_EQ(fake.numbersGivenTo("SetErrorMode"), (std::vector<std::uint32_t>{0x0002, 0x8007}));
 }
 
 }  // namespace
