@@ -111,13 +111,19 @@ built_host() {
 }
 
 # Builds the windows preset and puts its launcher.exe at dist/launcher.exe, replacing the
-# file at once so that no reader sees half of it.
+# file at once so that no reader sees half of it. With a folder, also copies launcher.exe and
+# the stand-in browser there, as built by this run even when another run rebuilds them next.
 build_dist() {
+  local copies=${1:-}
   lock_windows
   build_windows
   mkdir -p dist
   cp build/windows/app/launcher.exe dist/.launcher.exe.new
   mv -f dist/.launcher.exe.new dist/launcher.exe
+  if [[ -n $copies ]]; then
+    cp build/windows/app/launcher.exe build/windows/tests/stand_in_browser/stand_in_browser.exe \
+      "$copies/"
+  fi
   echo "Built dist/launcher.exe for http://$(built_host)"
   unlock_windows
 }
