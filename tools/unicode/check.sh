@@ -9,7 +9,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 repo="$(cd "$here/../.." && pwd)"
 
 if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
-    echo "skipped: node or npm is not installed (scripts/setup.sh installs both)"
+    echo "skipped (Unicode tables not checked): node or npm is not installed (scripts/setup.sh installs both)"
     exit 77
 fi
 
@@ -26,7 +26,7 @@ if ! (cd "$work" && npm ci --include=dev --ignore-scripts --no-audit --no-fund \
         --loglevel=error >"$work/npm.log" 2>&1); then
     network='code (ENOTFOUND|EAI_AGAIN|ECONNREFUSED|ECONNRESET|ETIMEDOUT|ENETUNREACH|EHOSTUNREACH|ERR_SOCKET_TIMEOUT)'
     if reason=$(grep -Eo -m 1 "$network" "$work/npm.log"); then
-        echo "skipped: the npm registry ($(npm config get registry)) cannot be reached" \
+        echo "skipped (Unicode tables not checked): the npm registry ($(npm config get registry)) cannot be reached" \
              "(npm error ${reason#code }), and the pinned package is not in npm's cache"
         exit 77
     fi
