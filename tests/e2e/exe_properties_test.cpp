@@ -62,6 +62,8 @@ public:
         }
         machine = u16(bytes_, pe + 4);
         std::size_t sectionCount = u16(bytes_, pe + 6);
+        symbolTable = u32(bytes_, pe + 12);
+        symbolCount = u32(bytes_, pe + 16);
         std::size_t optionalSize = u16(bytes_, pe + 20);
         std::size_t optional = pe + 24;
         magic = u16(bytes_, optional);
@@ -84,6 +86,10 @@ public:
     std::uint32_t machine = 0;
     std::uint32_t magic = 0;
     std::uint32_t subsystem = 0;
+    std::uint32_t symbolTable = 0;  // file offset of the COFF symbol table; 0 when stripped
+    std::uint32_t symbolCount = 0;
+
+    std::size_t fileSize() const { return bytes_.size(); }
 
     std::vector<std::string> importedDlls() const {
         std::vector<std::string> names;
@@ -208,6 +214,15 @@ TEST(LauncherExe, ImportsOnlyDllsThatComeWithWindows) {
         EXPECT_TRUE(system.count(lowerCase(dll))) << "imports " << dll;
     }
     EXPECT_TRUE(lowered.count("kernel32.dll")) << "import directory not read";
+}
+
+TEST(LauncherExe, IsStrippedAndWithinTheSizeBudget) {
+    // The budget is for the file as shipped, which is stripped of its symbols.
+    constexpr std::size_t kBudgetBytes = 128 * 1024;
+    PeImage image = launcherImage();
+    EXPECT_EQ(image.symbolTable, 0u) << "not stripped: it has a COFF symbol table";
+    EXPECT_EQ(image.symbolCount, 0u) << "not stripped: it has COFF symbols";
+    EXPECT_LE(image.fileSize(), kBudgetBytes) << "launcher.exe is over its size budget";
 }
 
 struct IconFileImage {
