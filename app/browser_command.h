@@ -15,7 +15,7 @@ struct BrowserCommand {
     std::string path;               // the program to run
     std::vector<std::string> args;  // the command-line elements; the first is the program path
     bool started = false;
-    ProcessRecord record;           // meaningful once started
+    ProcessRecord record;  // meaningful once started
 };
 
 // Checks <basePath>\chrome\chrome.exe and <basePath>\userdata and builds the command.

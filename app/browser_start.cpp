@@ -80,9 +80,9 @@ Error openNullDevice(System& system, StandardHandles& handles) {
     const std::uint32_t access[] = {win::kGenericRead, win::kGenericWrite, win::kGenericWrite};
     for (std::size_t i = 0; i < handles.size(); ++i) {
         std::uint32_t lastError = 0;
-        const Handle handle = system.createFile(u"NUL", access[i], kNullDeviceShare,
-                                                win::kOpenExisting, win::kFileAttributeNormal,
-                                                lastError);
+        const Handle handle =
+            system.createFile(u"NUL", access[i], kNullDeviceShare, win::kOpenExisting,
+                              win::kFileAttributeNormal, lastError);
         if (handle == kInvalidHandle) return pathError("open", "NUL", lastErrorCause(lastError));
         handles[i] = OwnedHandle(system, handle);
     }
@@ -125,8 +125,8 @@ Error createBrowserProcess(System& system, const BrowserCommand& command,
     ProcessInformation info;
     std::uint32_t lastError = 0;
     if (!system.createProcess(application->c_str(), commandLine->data(), true,
-                              win::kCreateUnicodeEnvironment, block.c_str(), nullptr, startup,
-                              info, lastError)) {
+                              win::kCreateUnicodeEnvironment, block.c_str(), nullptr, startup, info,
+                              lastError)) {
         return failure(lastErrorCause(lastError));
     }
     OwnedHandle(system, info.thread).close();
@@ -168,8 +168,7 @@ Error startCommand(System& system, BrowserCommand& command) {
 
     StandardHandles nullDevice;
     if (Error err = openNullDevice(system, nullDevice)) return err;
-    const std::vector<std::string> environment =
-        removeDuplicateVariables(readEnvironment(system));
+    const std::vector<std::string> environment = removeDuplicateVariables(readEnvironment(system));
 
     ProcessRecord record;
     const Error err = createBrowserProcess(system, command, environment, nullDevice, record);

@@ -38,9 +38,8 @@ std::vector<std::string> removeDuplicateVariables(const std::vector<std::string>
             result.push_back(entry);
             continue;
         }
-        const auto [it, inserted] =
-            positions.emplace(simpleLowercaseText(std::string_view(entry).substr(0, equals)),
-                              result.size());
+        const auto [it, inserted] = positions.emplace(
+            simpleLowercaseText(std::string_view(entry).substr(0, equals)), result.size());
         if (inserted) {
             result.push_back(entry);
         } else {

@@ -14,10 +14,10 @@ void logError(System& system, const std::string& basePath, const Error& err) {
     if (!systemPath) return;
     // Append-only write access puts every write at the end, even with another writer.
     std::uint32_t lastError = 0;
-    const Handle file = system.createFile(
-        systemPath->c_str(), win::kGenericRead | win::kFileAppendData,
-        win::kFileShareRead | win::kFileShareWrite, win::kOpenAlways, win::kFileAttributeNormal,
-        lastError);
+    const Handle file =
+        system.createFile(systemPath->c_str(), win::kGenericRead | win::kFileAppendData,
+                          win::kFileShareRead | win::kFileShareWrite, win::kOpenAlways,
+                          win::kFileAttributeNormal, lastError);
     if (file == kInvalidHandle) return;
 
     const std::uint64_t now = system.getSystemTimeAsFileTime();

@@ -37,18 +37,18 @@ bool operator==(const Error& a, const Error& b) {
 std::string Error::text(System& system) const {
     const Data& d = *data_;
     switch (d.kind) {
-    case ErrorKind::message:
-        return d.name;
-    case ErrorKind::path:
-        return d.name + " " + d.path + ": " + d.cause.text(system);
-    case ErrorKind::systemCall:
-        return d.name + ": " + d.cause.text(system);
-    case ErrorKind::windowsCode:
-        return windowsErrorText(d.code, system);
-    case ErrorKind::startFailure:
-        return "exec: " + quotedForm(d.name) + ": " + d.cause.text(system);
-    case ErrorKind::exitStatus:
-        return "exit status " + unsignedDecimal(d.code);
+        case ErrorKind::message:
+            return d.name;
+        case ErrorKind::path:
+            return d.name + " " + d.path + ": " + d.cause.text(system);
+        case ErrorKind::systemCall:
+            return d.name + ": " + d.cause.text(system);
+        case ErrorKind::windowsCode:
+            return windowsErrorText(d.code, system);
+        case ErrorKind::startFailure:
+            return "exec: " + quotedForm(d.name) + ": " + d.cause.text(system);
+        case ErrorKind::exitStatus:
+            return "exit status " + unsignedDecimal(d.code);
     }
     return {};
 }
@@ -62,7 +62,8 @@ Error messageErrorFromTemplate(std::string_view templ, const Error& operand, Sys
 }
 
 Error pathError(std::string operation, std::string path, Error cause) {
-    return makeError({ErrorKind::path, std::move(operation), std::move(path), std::move(cause), 0, {}});
+    return makeError(
+        {ErrorKind::path, std::move(operation), std::move(path), std::move(cause), 0, {}});
 }
 
 Error systemCallError(std::string call, Error cause) {

@@ -25,9 +25,8 @@ std::string hex(std::uintptr_t value) {
 void writeFatalPiece(System& system, std::string_view piece) {
     if (piece.empty()) return;
     const Handle handle = system.getStdHandle(win::kStdErrorHandle);
-    const bool beyondAscii = std::any_of(piece.begin(), piece.end(), [](char c) {
-        return static_cast<unsigned char>(c) >= 0x80;
-    });
+    const bool beyondAscii = std::any_of(
+        piece.begin(), piece.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
     if (beyondAscii && system.getConsoleMode(handle)) {
         // A console shows UTF-16 correctly whatever its code page.
         const std::u16string text = utf8ToUtf16(piece);
@@ -51,8 +50,7 @@ std::string callDump(System& system) {
     const std::uint16_t count =
         system.captureStackBackTrace(0, win::kMaxStackBackTraceFrames, frames);
     const ImageRange image = system.executableImage();
-    std::string dump =
-        "calls in progress, innermost first (image base " + hex(image.base) + "):\n";
+    std::string dump = "calls in progress, innermost first (image base " + hex(image.base) + "):\n";
     for (std::uint16_t i = 0; i < count; ++i) {
         const auto address = reinterpret_cast<std::uintptr_t>(frames[i]);
         dump += "  " + hex(address);

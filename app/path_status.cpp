@@ -33,8 +33,8 @@ Error fullPath(System& system, const std::string& path, const std::u16string& sy
 }
 
 // Deliberate, though nothing reads the result: an unresolvable relative path fails the query.
-Error finishWithFullPath(System& system, const std::string& path,
-                         const std::u16string& systemPath, PathStatus& status) {
+Error finishWithFullPath(System& system, const std::string& path, const std::u16string& systemPath,
+                         PathStatus& status) {
     if (isAbsolutePath(path)) return {};
     return fullPath(system, path, systemPath, status);
 }

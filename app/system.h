@@ -116,8 +116,7 @@ public:
 
     // Environment.
     virtual std::uint32_t getEnvironmentVariable(const char16_t* name, char16_t* buffer,
-                                                 std::uint32_t size,
-                                                 std::uint32_t& lastError) = 0;
+                                                 std::uint32_t size, std::uint32_t& lastError) = 0;
     virtual const char16_t* getEnvironmentStrings() = 0;
     virtual bool freeEnvironmentStrings(const char16_t* block) = 0;
 
@@ -136,8 +135,7 @@ public:
                                               std::uint32_t& lastError) = 0;
     virtual bool getExitCodeProcess(Handle process, std::uint32_t& exitCode,
                                     std::uint32_t& lastError) = 0;
-    virtual bool getProcessTimes(Handle process, ProcessTimes& times,
-                                 std::uint32_t& lastError) = 0;
+    virtual bool getProcessTimes(Handle process, ProcessTimes& times, std::uint32_t& lastError) = 0;
     virtual void sleep(std::uint32_t milliseconds) = 0;
 
     // Clock: GetSystemTimeAsFileTime, in 100-nanosecond ticks since 1601 UTC.

@@ -22,8 +22,8 @@ std::uint64_t ticks(const FILETIME& time) {
 }
 
 SystemTime fromSystemTime(const SYSTEMTIME& t) {
-    return {t.wYear, t.wMonth, t.wDayOfWeek, t.wDay, t.wHour, t.wMinute, t.wSecond,
-            t.wMilliseconds};
+    return {t.wYear, t.wMonth,  t.wDayOfWeek, t.wDay,
+            t.wHour, t.wMinute, t.wSecond,    t.wMilliseconds};
 }
 
 // The last-error value belongs to the thread: clear it right before the call, read it
@@ -86,7 +86,8 @@ ImageRange Win32System::executableImage() {
 
 std::uint32_t Win32System::getModuleFileName(char16_t* buffer, std::uint32_t size,
                                              std::uint32_t& lastError) {
-    return withLastError(lastError, [&] { return GetModuleFileNameW(nullptr, wide(buffer), size); });
+    return withLastError(lastError,
+                         [&] { return GetModuleFileNameW(nullptr, wide(buffer), size); });
 }
 
 std::uint32_t Win32System::formatMessage(std::uint32_t flags, std::uint32_t messageId,
@@ -130,7 +131,8 @@ bool Win32System::closeHandle(Handle handle, std::uint32_t& lastError) {
 Handle Win32System::findFirstFile(const char16_t* path, std::uint32_t& attributes,
                                   std::uint32_t& lastError) {
     WIN32_FIND_DATAW data{};
-    const HANDLE search = withLastError(lastError, [&] { return FindFirstFileW(wide(path), &data); });
+    const HANDLE search =
+        withLastError(lastError, [&] { return FindFirstFileW(wide(path), &data); });
     attributes = data.dwFileAttributes;
     return fromHandle(search);
 }
@@ -139,16 +141,14 @@ bool Win32System::findClose(Handle search) { return FindClose(toHandle(search)) 
 
 std::uint32_t Win32System::getFullPathName(const char16_t* path, std::uint32_t size,
                                            char16_t* buffer, std::uint32_t& lastError) {
-    return withLastError(lastError, [&] {
-        return GetFullPathNameW(wide(path), size, wide(buffer), nullptr);
-    });
+    return withLastError(lastError,
+                         [&] { return GetFullPathNameW(wide(path), size, wide(buffer), nullptr); });
 }
 
 std::uint32_t Win32System::getEnvironmentVariable(const char16_t* name, char16_t* buffer,
                                                   std::uint32_t size, std::uint32_t& lastError) {
-    return withLastError(lastError, [&] {
-        return GetEnvironmentVariableW(wide(name), wide(buffer), size);
-    });
+    return withLastError(lastError,
+                         [&] { return GetEnvironmentVariableW(wide(name), wide(buffer), size); });
 }
 
 const char16_t* Win32System::getEnvironmentStrings() {

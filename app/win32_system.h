@@ -36,19 +36,18 @@ public:
     bool findClose(Handle search) override;
     std::uint32_t getFullPathName(const char16_t* path, std::uint32_t size, char16_t* buffer,
                                   std::uint32_t& lastError) override;
-    std::uint32_t getEnvironmentVariable(const char16_t* name, char16_t* buffer,
-                                         std::uint32_t size, std::uint32_t& lastError) override;
+    std::uint32_t getEnvironmentVariable(const char16_t* name, char16_t* buffer, std::uint32_t size,
+                                         std::uint32_t& lastError) override;
     const char16_t* getEnvironmentStrings() override;
     bool freeEnvironmentStrings(const char16_t* block) override;
     Handle getCurrentProcess() override;
-    bool duplicateHandle(Handle sourceProcess, Handle source, Handle targetProcess,
-                         Handle& target, std::uint32_t access, bool inherit,
-                         std::uint32_t options, std::uint32_t& lastError) override;
-    bool createProcess(const char16_t* applicationName, char16_t* commandLine,
-                       bool inheritHandles, std::uint32_t creationFlags,
-                       const char16_t* environment, const char16_t* currentDirectory,
-                       const StartupInfo& startup, ProcessInformation& info,
-                       std::uint32_t& lastError) override;
+    bool duplicateHandle(Handle sourceProcess, Handle source, Handle targetProcess, Handle& target,
+                         std::uint32_t access, bool inherit, std::uint32_t options,
+                         std::uint32_t& lastError) override;
+    bool createProcess(const char16_t* applicationName, char16_t* commandLine, bool inheritHandles,
+                       std::uint32_t creationFlags, const char16_t* environment,
+                       const char16_t* currentDirectory, const StartupInfo& startup,
+                       ProcessInformation& info, std::uint32_t& lastError) override;
     std::uint32_t waitForSingleObject(Handle object, std::uint32_t timeout,
                                       std::uint32_t& lastError) override;
     bool getExitCodeProcess(Handle process, std::uint32_t& exitCode,

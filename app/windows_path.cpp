@@ -13,7 +13,8 @@ bool isSeparator(char c) { return c == '\\' || c == '/'; }
 bool isAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 bool isDriveName(char c, DriveNames drives) {
-    return isAsciiLetter(c) || (drives == DriveNames::asciiLettersAndDigits && c >= '0' && c <= '9');
+    return isAsciiLetter(c) ||
+           (drives == DriveNames::asciiLettersAndDigits && c >= '0' && c <= '9');
 }
 
 // Where the element that starts at `pos` ends: the next separator, or the end of the text.
@@ -50,8 +51,8 @@ private:
 std::size_t volumeNameLength(std::string_view path, DriveNames drives) {
     if (path.size() < 2) return 0;
     if (path[1] == ':' && isDriveName(path[0], drives)) return 2;
-    if (path.size() >= 5 && isSeparator(path[0]) && isSeparator(path[1]) &&
-        !isSeparator(path[2]) && path[2] != '.') {
+    if (path.size() >= 5 && isSeparator(path[0]) && isSeparator(path[1]) && !isSeparator(path[2]) &&
+        path[2] != '.') {
         const std::size_t cut = elementEnd(path, 3);
         if (cut >= path.size() - 1) return 0;
         const char shareStart = path[cut + 1];

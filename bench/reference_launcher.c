@@ -16,8 +16,8 @@
 
 static HANDLE openNull(DWORD access) {
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, NULL, TRUE};
-    return CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
-                       OPEN_EXISTING, 0, NULL);
+    return CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING,
+                       0, NULL);
 }
 
 /* Appends text, in double quotes when it holds a blank. */
@@ -67,8 +67,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE previous, PWSTR arguments, int
     startup.hStdInput = openNull(GENERIC_READ);
     startup.hStdOutput = openNull(GENERIC_WRITE);
     startup.hStdError = openNull(GENERIC_WRITE);
-    started = CreateProcessW(chrome, line, NULL, NULL, TRUE, CREATE_UNICODE_ENVIRONMENT, NULL,
-                             NULL, &startup, &process);
+    started = CreateProcessW(chrome, line, NULL, NULL, TRUE, CREATE_UNICODE_ENVIRONMENT, NULL, NULL,
+                             &startup, &process);
     CloseHandle(startup.hStdInput);
     CloseHandle(startup.hStdOutput);
     CloseHandle(startup.hStdError);

@@ -78,23 +78,32 @@ std::string unescape(const std::string& text) {
             throw std::runtime_error("report: escape at the end of " + text);
         }
         switch (text[i]) {
-        case '\\': out += '\\'; break;
-        case 'r': out += '\r'; break;
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
-        case 'x':
-            out += static_cast<char>(hexValue(text, i + 1, 2));
-            i += 2;
-            break;
-        case 'u': {
-            unsigned unit = hexValue(text, i + 1, 4);
-            out += static_cast<char>(0xE0 | (unit >> 12));
-            out += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (unit & 0x3F));
-            i += 4;
-            break;
-        }
-        default: throw std::runtime_error("report: bad escape in " + text);
+            case '\\':
+                out += '\\';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            case 'x':
+                out += static_cast<char>(hexValue(text, i + 1, 2));
+                i += 2;
+                break;
+            case 'u': {
+                unsigned unit = hexValue(text, i + 1, 4);
+                out += static_cast<char>(0xE0 | (unit >> 12));
+                out += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+                out += static_cast<char>(0x80 | (unit & 0x3F));
+                i += 4;
+                break;
+            }
+            default:
+                throw std::runtime_error("report: bad escape in " + text);
         }
     }
     return out;
@@ -452,8 +461,7 @@ RunResult finishWine(StartedWine& started) {
         result.stderrBytes = readFile(started.stderrPath);
     }
     started.pid = -1;
-    result.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus)
-                                          : 128 + WTERMSIG(waitStatus);
+    result.status = WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : 128 + WTERMSIG(waitStatus);
     if (!started.stdoutPath.empty()) result.stdoutBytes = readFile(started.stdoutPath);
     return result;
 }

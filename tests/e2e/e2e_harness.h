@@ -26,7 +26,7 @@ fs::path toLinuxPath(const std::string& windowsPath);
 
 // One standard handle as the stand-in browser found it.
 struct StdHandleReport {
-    std::string handle;        // hex value, "0x..."
+    std::string handle;          // hex value, "0x..."
     std::uint32_t fileType = 0;  // GetFileType: 1 disk, 2 char, 3 pipe
     bool console = false;        // GetConsoleMode succeeded
     std::string name;            // object name, empty when unknown

@@ -73,8 +73,8 @@ public:
         subsystem = u16(bytes_, optional + 68);
         std::size_t directoryCount = u32(bytes_, optional + 108);
         for (std::size_t i = 0; i < directoryCount && i < 16; ++i) {
-            directories_.push_back({u32(bytes_, optional + 112 + 8 * i),
-                                    u32(bytes_, optional + 116 + 8 * i)});
+            directories_.push_back(
+                {u32(bytes_, optional + 112 + 8 * i), u32(bytes_, optional + 116 + 8 * i)});
         }
         std::size_t section = optional + optionalSize;
         for (std::size_t i = 0; i < sectionCount; ++i, section += 40) {
@@ -126,8 +126,8 @@ public:
                     if (data + size > bytes_.size()) {
                         throw std::runtime_error("resource data past the end");
                     }
-                    found.push_back({nameId, Bytes(bytes_.begin() + data,
-                                                   bytes_.begin() + data + size)});
+                    found.push_back(
+                        {nameId, Bytes(bytes_.begin() + data, bytes_.begin() + data + size)});
                 }
             }
         }
@@ -204,9 +204,9 @@ TEST(LauncherExe, IsA64BitWindowsGuiProgram) {
 TEST(LauncherExe, ImportsOnlyDllsThatComeWithWindows) {
     // A clean machine has these; the compiler's runtime DLLs (libstdc++-6, libgcc_s_seh-1,
     // libwinpthread-1) and the Universal CRT of newer Windows versions it may lack.
-    const std::set<std::string> system{"advapi32.dll", "gdi32.dll",    "kernel32.dll",
-                                       "msvcrt.dll",   "ntdll.dll",    "ole32.dll",
-                                       "shell32.dll",  "shlwapi.dll",  "user32.dll"};
+    const std::set<std::string> system{"advapi32.dll", "gdi32.dll",   "kernel32.dll",
+                                       "msvcrt.dll",   "ntdll.dll",   "ole32.dll",
+                                       "shell32.dll",  "shlwapi.dll", "user32.dll"};
     std::vector<std::string> dlls = launcherImage().importedDlls();
     std::set<std::string> lowered;
     for (const std::string& dll : dlls) {
@@ -246,8 +246,7 @@ std::vector<IconFileImage> iconFileImages(const Bytes& ico) {
             throw std::runtime_error("icon image past the end of the file");
         }
         images.push_back({u8(ico, entry) == 0 ? 256 : u8(ico, entry),
-                          u8(ico, entry + 1) == 0 ? 256 : u8(ico, entry + 1),
-                          u16(ico, entry + 6),
+                          u8(ico, entry + 1) == 0 ? 256 : u8(ico, entry + 1), u16(ico, entry + 6),
                           Bytes(ico.begin() + at, ico.begin() + at + size)});
     }
     return images;

@@ -23,30 +23,29 @@ namespace {
 
 namespace fs = std::filesystem;
 using e2e::BrowserReport;
+using e2e::kAppSwitch;
 using e2e::LauncherFolderTest;
 using e2e::RunOptions;
 using e2e::RunResult;
-using e2e::kAppSwitch;
 using e2e::startFailure;
 using e2e::startsWith;
 
 class LaunchRoadTest : public LauncherFolderTest {
 public:
     // For the set-up steps of the case tables.
+    using LauncherFolderTest::chromeBin;
+    using LauncherFolderTest::expectedArgs;
     using LauncherFolderTest::folder;
     using LauncherFolderTest::installBrowser;
     using LauncherFolderTest::makeCompleteFolder;
     using LauncherFolderTest::makeUserData;
     using LauncherFolderTest::setBrowserExitCode;
-    using LauncherFolderTest::chromeBin;
-    using LauncherFolderTest::expectedArgs;
 
     // chrome\chrome.exe as a directory, the start then looking for candidates beside it.
     void makeChromeBinADirectory() {
         makeUserData();
         fs::create_directories(folder() / "chrome" / "chrome.exe");
     }
-
 };
 
 // --- The browser's start ---------------------------------------------------------------------
@@ -141,8 +140,8 @@ TEST_F(LaunchRoadTest, MergesVariablesThatDifferOnlyInCase) {
     fs::path direct = workDir() / "direct";
     fs::create_directories(direct);
     fs::copy_file(E2E_STAND_IN_BROWSER_EXE, direct / "chrome.exe");
-    RunResult directRun = e2e::runWine({(direct / "chrome.exe").string()}, folder(), variables,
-                                       workDir());
+    RunResult directRun =
+        e2e::runWine({(direct / "chrome.exe").string()}, folder(), variables, workDir());
     ASSERT_EQ(directRun.status, 0);
     std::vector<std::string> launcherSees =
         kept(e2e::parseBrowserReport(e2e::readFile(direct / "received.txt")).environment);
@@ -218,10 +217,16 @@ INSTANTIATE_TEST_SUITE_P(
         CandidateCase{"WinesPathext", {".com", ".exe"}, {}, std::nullopt, ".com"},
         CandidateCase{"PathextUnset", {".com", ".exe"}, {}, std::optional<std::string>{}, ".com"},
         CandidateCase{"PathextEmpty", {".com", ".exe"}, {}, std::optional<std::string>{""}, ".com"},
-        CandidateCase{"PathextExeFirst", {".com", ".exe"}, {},
-                      std::optional<std::string>{".EXE;.COM"}, ".exe"},
-        CandidateCase{"PathextWithoutDotsOrWithEmptyEntries", {".com", ".exe"}, {},
-                      std::optional<std::string>{";exe;;COM;"}, ".exe"},
+        CandidateCase{"PathextExeFirst",
+                      {".com", ".exe"},
+                      {},
+                      std::optional<std::string>{".EXE;.COM"},
+                      ".exe"},
+        CandidateCase{"PathextWithoutDotsOrWithEmptyEntries",
+                      {".com", ".exe"},
+                      {},
+                      std::optional<std::string>{";exe;;COM;"},
+                      ".exe"},
         CandidateCase{"CandidateDirectoryPassedOver", {".exe"}, {".com"}, std::nullopt, ".exe"}),
     [](const ::testing::TestParamInfo<CandidateCase>& info) { return info.param.label; });
 
@@ -342,8 +347,8 @@ TEST_P(FolderNameTest, TheBrowserGetsThePathExactly) {
     BrowserReport report = browserReport();
     EXPECT_EQ(report.args, expectedArgs()) << "command line: " << report.commandLine;
     EXPECT_EQ(report.commandLine, quote + chromeBin() + quote + " " + kAppSwitch + " " + quote +
-                                      "--user-data-dir=" + windowsFolder() + "\\userdata" +
-                                      quote + " --start-maximized");
+                                      "--user-data-dir=" + windowsFolder() + "\\userdata" + quote +
+                                      " --start-maximized");
     EXPECT_EQ(report.executable, chromeBin());
 }
 
@@ -386,8 +391,8 @@ TEST_F(LaunchRoadTest, AppendsOneLinePerFailingRunOlderFirst) {
     std::vector<std::string> lines = debugLogLines();
     ASSERT_EQ(lines.size(), 2u) << log;
     EXPECT_EQ(log.back(), '\n');
-    EXPECT_TRUE(std::regex_match(lines[0] + "\n",
-                                 e2e::logLinePattern("Can not found the chrome browser")))
+    EXPECT_TRUE(
+        std::regex_match(lines[0] + "\n", e2e::logLinePattern("Can not found the chrome browser")))
         << log;
     EXPECT_TRUE(
         std::regex_match(lines[1] + "\n", e2e::logLinePattern("Can not found the userdata dir")))
@@ -459,8 +464,7 @@ TEST_F(LaunchRoadTest, DatesTheLineInLocalTime) {
 
         ASSERT_EQ(run.status, 2);
         std::string log = debugLog();
-        ASSERT_TRUE(
-            std::regex_match(log, e2e::logLinePattern("Can not found the chrome browser")))
+        ASSERT_TRUE(std::regex_match(log, e2e::logLinePattern("Can not found the chrome browser")))
             << log;
         std::vector<std::string> possible;
         for (std::time_t t = before; t <= after; ++t) {

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <iostream>
 #include <ostream>
-#include <stdexcept>
 #include <regex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -18,10 +18,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using e2e::BrowserReport;
+using e2e::kAppSwitch;
 using e2e::LauncherFolderTest;
 using e2e::RunOptions;
 using e2e::RunResult;
-using e2e::kAppSwitch;
 using e2e::startFailure;
 using e2e::startsWith;
 
@@ -47,13 +47,13 @@ protected:
     std::string fileNotFoundText() {
         fs::path scratch = workDir() / "cmd";
         fs::create_directories(scratch);
-        RunResult run = e2e::runWine(
-            {"cmd.exe", "/c", "type", e2e::toWindowsPath(scratch / "missing")}, scratch, {},
-            scratch);
+        RunResult run =
+            e2e::runWine({"cmd.exe", "/c", "type", e2e::toWindowsPath(scratch / "missing")},
+                         scratch, {}, scratch);
         std::string text = run.stderrBytes.substr(0, run.stderrBytes.find_first_of("\r\n"));
         if (text.empty()) {
-            throw std::runtime_error("cmd showed no message for a missing file: " +
-                                     run.stdoutBytes + run.stderrBytes);
+            throw std::runtime_error(
+                "cmd showed no message for a missing file: " + run.stdoutBytes + run.stderrBytes);
         }
         return text;
     }
@@ -84,15 +84,15 @@ TEST_F(OddInputTest, TwentyFourLaunchersAtOnceEachEndWithTheirReportAndLogOnlyWh
     const std::vector<std::string> lines =
         hasDebugLog() ? debugLogLines() : std::vector<std::string>{};
     RecordProperty("log_lines_arrived", static_cast<int>(lines.size()));
-    std::cout << "[ load     ] " << lines.size() << " of " << kLaunchers
-              << " log lines arrived" << std::endl;
+    std::cout << "[ load     ] " << lines.size() << " of " << kLaunchers << " log lines arrived"
+              << std::endl;
     EXPECT_GE(lines.size(), 1u) << "no line arrived";
     EXPECT_LE(lines.size(), kLaunchers) << log;
     EXPECT_TRUE(log.empty() || log.back() == '\n') << "the last line is cut:\n" << log;
     const std::regex line = e2e::logLinePattern(kNoBrowser);
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        EXPECT_TRUE(std::regex_match(lines[i] + "\n", line)) << "damaged line " << i << ": "
-                                                               << lines[i];
+        EXPECT_TRUE(std::regex_match(lines[i] + "\n", line))
+            << "damaged line " << i << ": " << lines[i];
     }
 }
 
@@ -105,9 +105,9 @@ TEST_F(OddInputTest, TwentyFourLaunchersAtOnceEachEndWithTheirReportAndLogOnlyWh
 enum class Measured { kChromeBin, kLogPath };
 
 enum class LongPathOutcome {
-    kStarts,         // status 0, the browser got its four elements
-    kStartRefused,   // CreateProcessW under Wine refuses the application name
-    kNoUserData,     // the browser found, the profile missing, the line logged in the folder
+    kStarts,        // status 0, the browser got its four elements
+    kStartRefused,  // CreateProcessW under Wine refuses the application name
+    kNoUserData,    // the browser found, the profile missing, the line logged in the folder
 };
 
 struct LongPathCase {
@@ -147,9 +147,8 @@ protected:
     void SetUp() override {
         OddInputTest::SetUp();
         const LongPathCase& c = GetParam();
-        const std::size_t suffix = utf16Length(c.measured == Measured::kChromeBin
-                                                   ? "\\chrome\\chrome.exe"
-                                                   : "\\debug.log");
+        const std::size_t suffix = utf16Length(
+            c.measured == Measured::kChromeBin ? "\\chrome\\chrome.exe" : "\\debug.log");
         const std::size_t base = utf16Length(e2e::toWindowsPath(workDir())) + 1;
         ASSERT_GT(c.length, base + suffix) << "the scratch folder is too deep for this case";
         useFolder(nestedFolder(c.length - base - suffix, c.fill));
@@ -176,24 +175,24 @@ TEST_P(LongFolderTest, TheBrowserIsFoundAndTheRunEndsAsWineAllows) {
 
     EXPECT_FALSE(startsWith(run.stderrBytes, "panic: " + kNoBrowser + "\n")) << run.stderrBytes;
     switch (c.outcome) {
-    case LongPathOutcome::kStarts: {
-        ASSERT_EQ(run.status, 0) << run.stderrBytes;
-        EXPECT_FALSE(hasDebugLog());
-        BrowserReport report = browserReport();
-        EXPECT_EQ(report.args, expectedArgs());
-        EXPECT_EQ(report.executable, chromeBin());
-        break;
-    }
-    case LongPathOutcome::kStartRefused:
-        // Wine's CreateProcessW fails with code 2 for an application name of 260 characters or
-        // more, plain or in the long form; the launcher hands chromeBin on as it is and
-        // reports the refusal like any other.
-        expectFailure(run, "fork/exec " + chromeBin() + ": " + fileNotFoundText());
-        EXPECT_FALSE(hasBrowserReport());
-        break;
-    case LongPathOutcome::kNoUserData:
-        expectFailure(run, "Can not found the userdata dir");
-        break;
+        case LongPathOutcome::kStarts: {
+            ASSERT_EQ(run.status, 0) << run.stderrBytes;
+            EXPECT_FALSE(hasDebugLog());
+            BrowserReport report = browserReport();
+            EXPECT_EQ(report.args, expectedArgs());
+            EXPECT_EQ(report.executable, chromeBin());
+            break;
+        }
+        case LongPathOutcome::kStartRefused:
+            // Wine's CreateProcessW fails with code 2 for an application name of 260 characters or
+            // more, plain or in the long form; the launcher hands chromeBin on as it is and
+            // reports the refusal like any other.
+            expectFailure(run, "fork/exec " + chromeBin() + ": " + fileNotFoundText());
+            EXPECT_FALSE(hasBrowserReport());
+            break;
+        case LongPathOutcome::kNoUserData:
+            expectFailure(run, "Can not found the userdata dir");
+            break;
     }
 }
 
@@ -208,8 +207,8 @@ INSTANTIATE_TEST_SUITE_P(
         LongPathCase{"ChromeBin260", Measured::kChromeBin, 260, "d",
                      LongPathOutcome::kStartRefused},
         // About 480 bytes but 259 characters: Wine's limit counts characters, not bytes.
-        LongPathCase{"ChromeBin259CharactersBeyondAscii", Measured::kChromeBin, 259,
-                     "\xC3\xA9", LongPathOutcome::kStarts},
+        LongPathCase{"ChromeBin259CharactersBeyondAscii", Measured::kChromeBin, 259, "\xC3\xA9",
+                     LongPathOutcome::kStarts},
         LongPathCase{"LogPath247", Measured::kLogPath, 247, "d", LongPathOutcome::kNoUserData},
         LongPathCase{"LogPath248", Measured::kLogPath, 248, "d", LongPathOutcome::kNoUserData}),
     [](const ::testing::TestParamInfo<LongPathCase>& info) { return info.param.label; });

@@ -17,10 +17,10 @@
 
 namespace {
 
-using e2e::fs::path;
 using e2e::LauncherFolderTest;
 using e2e::RunOptions;
 using e2e::RunResult;
+using e2e::fs::path;
 
 class ProcessFrameTest : public LauncherFolderTest {};
 
@@ -110,8 +110,8 @@ TEST_F(ProcessFrameTest, RuntimeFailuresEndWithStatus2) {
     for (const auto& c : cases) {
         const path output = workDir() / ("probe-" + std::to_string(++runs));
         e2e::fs::create_directories(output);
-        RunResult run = e2e::runWine({E2E_RUNTIME_FAILURE_PROBE_EXE, c.failure}, workDir(), {},
-                                     output);
+        RunResult run =
+            e2e::runWine({E2E_RUNTIME_FAILURE_PROBE_EXE, c.failure}, workDir(), {}, output);
         EXPECT_EQ(run.status, c.status) << c.failure;
         EXPECT_EQ(run.stderrBytes, c.report) << c.failure;
     }

@@ -25,11 +25,10 @@ void requireCleanBody(std::string_view input, std::string_view body) {
     for (;;) {
         const std::size_t end = std::min(body.find('\\', pos), body.size());
         const std::string_view element = body.substr(pos, end - pos);
-        require(!element.empty() && element != ".", "an empty or \".\" element was left",
-                input, body);
+        require(!element.empty() && element != ".", "an empty or \".\" element was left", input,
+                body);
         if (element == "..") {
-            require(leading, "a \"..\" element was left after another or at the root", input,
-                    body);
+            require(leading, "a \"..\" element was left after another or at the root", input, body);
         } else {
             leading = false;
         }
@@ -47,7 +46,8 @@ void checkCleaning(std::string_view input, std::string_view text) {
     const std::string cleaned = launcher::cleanPath(text);
     const std::size_t cleanedVolumeLength = launcher::getVolumeNameLength(cleaned);
     require(cleaned.find('/') == std::string::npos, "a forward slash was left", input, cleaned);
-    requireCleanBody(input, std::string_view(cleaned).substr(std::min(volumeLength, cleaned.size())));
+    requireCleanBody(input,
+                     std::string_view(cleaned).substr(std::min(volumeLength, cleaned.size())));
     const std::string again = launcher::cleanPath(cleaned);
     if (cleanedVolumeLength == volumeLength) {
         require(again == cleaned, "cleaning a cleaned text changed it", input, again);

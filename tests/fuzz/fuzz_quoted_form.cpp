@@ -37,18 +37,42 @@ std::string unquote(std::string_view input, std::string_view quoted) {
         i += 2;
         std::size_t digits = 0;
         switch (kind) {
-        case '"': case '\\': out += kind; continue;
-        case 'a': out += '\a'; continue;
-        case 'b': out += '\b'; continue;
-        case 't': out += '\t'; continue;
-        case 'n': out += '\n'; continue;
-        case 'v': out += '\v'; continue;
-        case 'f': out += '\f'; continue;
-        case 'r': out += '\r'; continue;
-        case 'x': digits = 2; break;
-        case 'u': digits = 4; break;
-        case 'U': digits = 8; break;
-        default: require(false, "an unknown escape", input, quoted);
+            case '"':
+            case '\\':
+                out += kind;
+                continue;
+            case 'a':
+                out += '\a';
+                continue;
+            case 'b':
+                out += '\b';
+                continue;
+            case 't':
+                out += '\t';
+                continue;
+            case 'n':
+                out += '\n';
+                continue;
+            case 'v':
+                out += '\v';
+                continue;
+            case 'f':
+                out += '\f';
+                continue;
+            case 'r':
+                out += '\r';
+                continue;
+            case 'x':
+                digits = 2;
+                break;
+            case 'u':
+                digits = 4;
+                break;
+            case 'U':
+                digits = 8;
+                break;
+            default:
+                require(false, "an unknown escape", input, quoted);
         }
         require(end - i >= digits, "an escape is cut off", input, quoted);
         char32_t value = 0;

@@ -213,8 +213,7 @@ void reportStdHandle(std::string& out, const char* key, DWORD which) {
             name = objectName(handle);
         }
     }
-    bool null = CompareStringOrdinal(name.c_str(), -1, L"\\Device\\Null", -1, TRUE) ==
-                    CSTR_EQUAL ||
+    bool null = CompareStringOrdinal(name.c_str(), -1, L"\\Device\\Null", -1, TRUE) == CSTR_EQUAL ||
                 endsWithNoCase(name, L"\\dev\\null");
     std::string prefix = std::string(key) + ".";
     out += prefix + "handle=" + hex(reinterpret_cast<std::uintptr_t>(handle), 16) + "\n";
@@ -227,8 +226,8 @@ void reportStdHandle(std::string& out, const char* key, DWORD which) {
 std::uint32_t parentProcessId() {
     PROCESS_BASIC_INFORMATION info{};
     ULONG length = 0;
-    if (NtQueryInformationProcess(GetCurrentProcess(), ProcessBasicInformation, &info,
-                                  sizeof info, &length) != 0) {
+    if (NtQueryInformationProcess(GetCurrentProcess(), ProcessBasicInformation, &info, sizeof info,
+                                  &length) != 0) {
         return 0;
     }
     return static_cast<std::uint32_t>(info.InheritedFromUniqueProcessId);

@@ -50,8 +50,7 @@ TEST(GetChromeCommand, BuildsTheFourElementsInOrder) {
     EXPECT_EQ(command.path, kChromeBin);
     EXPECT_EQ(command.args,
               (std::vector<std::string>{kChromeBin, std::string("--app=") + kApplicationAddress,
-                                        "--user-data-dir=" + kUserDataDir,
-                                        "--start-maximized"}));
+                                        "--user-data-dir=" + kUserDataDir, "--start-maximized"}));
     EXPECT_FALSE(command.started);
     EXPECT_TRUE(fake.openHandles().empty());
     EXPECT_TRUE(fake.createdProcesses.empty());

@@ -32,7 +32,10 @@ TEST(QuoteArgument, WritesEachElementByTheQuotingRules) {
         {"a\nb", "a\nb"},
         // Only blank and tab call for quotes.
         {"a\rb\vc\fd", "a\rb\vc\fd"},
-        {"a\xC2\xA0" "b", "a\xC2\xA0" "b"},  // no-break space
+        {"a\xC2\xA0"
+         "b",
+         "a\xC2\xA0"
+         "b"},  // no-break space
         {" ", "\" \""},
         // Backslashes not before a double quote stay single, also inside quotes.
         {"a\\b c", "\"a\\b c\""},
@@ -86,9 +89,12 @@ std::string show(const std::vector<std::string>& elements) {
     for (const std::string& e : elements) {
         out += '[';
         for (const char c : e) {
-            if (c == '\t') out += "<tab>";
-            else if (c == '\n') out += "<lf>";
-            else out += c;
+            if (c == '\t')
+                out += "<tab>";
+            else if (c == '\n')
+                out += "<lf>";
+            else
+                out += c;
         }
         out += "] ";
     }
@@ -126,8 +132,9 @@ TEST(BuildCommandLine, SplitsBackIntoTheSameElements) {
         {"p.exe", "\"", "\"\"", "\" \"", "\\\"", "\\\\\"", "a \\\" b"},
         {"p.exe", "a\"b", "a\\\"b", "x \"y\"", "\"\\\\\"\\"},
         {"p.exe", "a\nb", "\n", " \n ", "\r\v\f"},
-        {"D:\\\xC3\x9C" "bung\\chrome.exe", "\xC3\xA9", "\xC3\xA9 \xF0\x9F\x98\x80\\",
-         "\xF0\x9F\x98\x80\"\\"},
+        {"D:\\\xC3\x9C"
+         "bung\\chrome.exe",
+         "\xC3\xA9", "\xC3\xA9 \xF0\x9F\x98\x80\\", "\xF0\x9F\x98\x80\"\\"},
         {"p.exe", "--user-data-dir=D:\\My Files\\", "--app=http://intranet.example"},
     };
     for (const auto& elements : cases) {
@@ -163,8 +170,7 @@ TEST(BuildCommandLine, SplitsBackGeneratedElementLists) {
         }
         const std::string line = buildCommandLine(elements);
         ASSERT_EQ(splitCommandLine(line), elements)
-            << "round " << round << ", elements: " << show(elements) << "line: [" << line
-            << "]";
+            << "round " << round << ", elements: " << show(elements) << "line: [" << line << "]";
     }
 }
 

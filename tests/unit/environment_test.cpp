@@ -51,13 +51,15 @@ TEST(RemoveDuplicateVariables, FoldsCaseBeyondAsciiWithSimpleMapping) {
         {"Greek sigma", {"\xCE\xA3=1", "\xCF\x83=2"}, {"\xCF\x83=2"}},
         {"Cyrillic", {"\xD0\x94\xD0\x90=1", "\xD0\xB4\xD0\xB0=2"}, {"\xD0\xB4\xD0\xB0=2"}},
         {"Kelvin sign lowercases to k", {"\xE2\x84\xAA=1", "k=2"}, {"k=2"}},
-        {"deseret, above U+FFFF", {"\xF0\x90\x90\x80=1", "\xF0\x90\x90\xA8=2"},
+        {"deseret, above U+FFFF",
+         {"\xF0\x90\x90\x80=1", "\xF0\x90\x90\xA8=2"},
          {"\xF0\x90\x90\xA8=2"}},
         // Simple mapping only: sharp s does not expand, final sigma stays its own letter.
         {"sharp s is not ss", {"\xC3\x9F=1", "SS=2"}, {"\xC3\x9F=1", "SS=2"}},
         {"final sigma", {"\xCF\x82=1", "\xCF\x83=2"}, {"\xCF\x82=1", "\xCF\x83=2"}},
         // Georgian capitals came after 9.0, so they have no lowercase here.
-        {"Mtavruli has no mapping yet", {"\xE1\xB2\x90=1", "\xE1\x83\x90=2"},
+        {"Mtavruli has no mapping yet",
+         {"\xE1\xB2\x90=1", "\xE1\x83\x90=2"},
          {"\xE1\xB2\x90=1", "\xE1\x83\x90=2"}},
     };
     for (const MergeCase& c : cases) {
@@ -110,8 +112,7 @@ TEST(ParseEnvironmentBlock, ReplacesOnlyUnpairedSurrogates) {
         block += u"\xDC00=next";
         block += u'\0';
         block += u'\0';
-        EXPECT_EQ(parseEnvironmentBlock(block.c_str()),
-                  (Entries{c.expected, "\xEF\xBF\xBD=next"}))
+        EXPECT_EQ(parseEnvironmentBlock(block.c_str()), (Entries{c.expected, "\xEF\xBF\xBD=next"}))
             << c.name;
     }
 }
@@ -146,8 +147,10 @@ TEST(ParseEnvironmentBlock, StopsReadingAtTheUnitBound) {
 }
 
 TEST(EnvironmentBlock, ParsingABuiltBlockGivesTheEntriesBack) {
-    const Entries entries = {"=C:=C:\\", "Path=C:\\Windows;D:\\\xC3\x9C" "bung", "noequals",
-                             "E=\xF0\x9F\x98\x80", "x"};
+    const Entries entries = {"=C:=C:\\",
+                             "Path=C:\\Windows;D:\\\xC3\x9C"
+                             "bung",
+                             "noequals", "E=\xF0\x9F\x98\x80", "x"};
     EXPECT_EQ(parseEnvironmentBlock(buildEnvironmentBlock(entries).c_str()), entries);
 }
 
@@ -155,8 +158,7 @@ using testing::FakeSystem;
 
 TEST(ReadEnvironment, TakesTheEntriesAndHandsTheBlockBack) {
     FakeSystem system;
-    system.environmentEntries = {u"=D:=D:\\x", u"Path=a", u"noequals", u"PATH=b",
-                                 u"L=\xD800"};
+    system.environmentEntries = {u"=D:=D:\\x", u"Path=a", u"noequals", u"PATH=b", u"L=\xD800"};
     EXPECT_EQ(readEnvironment(system),
               (Entries{"=D:=D:\\x", "Path=a", "noequals", "PATH=b", "L=\xEF\xBF\xBD"}));
     EXPECT_EQ(system.callNames(),

@@ -140,7 +140,8 @@ TEST_F(ErrorLog, HandsTheLogPathOverAsBuilt) {
     // 248 bytes and more go in the long form; 247 as they are.
     for (std::size_t length : {247u, 248u}) {
         FakeSystem f;
-        const std::string folder = "D:\\" + std::string(length - 3 - 10, 'a');  // "\debug.log" is 10
+        const std::string folder =
+            "D:\\" + std::string(length - 3 - 10, 'a');  // "\debug.log" is 10
         logError(f, folder, messageError("x"));
         ASSERT_EQ(f.calls.at(0).name, "CreateFileW");
         const std::string handed = f.calls.at(0).path;

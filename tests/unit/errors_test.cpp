@@ -51,8 +51,9 @@ TEST_F(ErrorTexts, TemplateKeepsTheOperandTextOfItsMaking) {
     const Error err = messageErrorFromTemplate("Found the userdata dir error: %s", cause, fake);
     fake.englishMessages[5] = u"Changed later.";
     EXPECT_EQ(err.kind(), ErrorKind::message);
-    EXPECT_EQ(err.text(fake),
-              R"(Found the userdata dir error: CreateFile D:\My 100% Apps\userdata: Access is denied.)");
+    EXPECT_EQ(
+        err.text(fake),
+        R"(Found the userdata dir error: CreateFile D:\My 100% Apps\userdata: Access is denied.)");
     EXPECT_EQ(fillTemplate("--user-data-dir=%s", "D:\\%s %d"), "--user-data-dir=D:\\%s %d");
 }
 
@@ -137,9 +138,9 @@ TEST(QuotedForm, EscapesWhatIsNotPrintable) {
         // Bytes that form no valid sequence, one escape per byte.
         {"\xFF", R"("\xff")"},
         {"\x80x", R"("\x80x")"},
-        {"\xC0\xAF", R"("\xc0\xaf")"},            // overlong
-        {"\xE4\xB8", R"("\xe4\xb8")"},            // cut off
-        {"\xED\xA0\x80", R"("\xed\xa0\x80")"},    // encoded surrogate
+        {"\xC0\xAF", R"("\xc0\xaf")"},                  // overlong
+        {"\xE4\xB8", R"("\xe4\xb8")"},                  // cut off
+        {"\xED\xA0\x80", R"("\xed\xa0\x80")"},          // encoded surrogate
         {"\xF4\x90\x80\x80", R"("\xf4\x90\x80\x80")"},  // above U+10FFFF
     };
     for (const auto& [name, quoted] : cases) {

@@ -26,8 +26,7 @@ constexpr Handle kStdError = 0x77;
 constexpr std::uint32_t kFaultCode = 1117;  // ERROR_IO_DEVICE
 const char16_t* const kFaultMessage =
     u"The request could not be performed because of an I/O device error.\r\n";
-const char* const kFaultText =
-    "The request could not be performed because of an I/O device error.";
+const char* const kFaultText = "The request could not be performed because of an I/O device error.";
 
 // 2017/10/05 13:03:09.75 UTC, read in a zone one hour east of UTC without daylight saving.
 constexpr std::uint64_t kClock = 131516821897500000;
@@ -114,8 +113,7 @@ const Fault kFaults[] = {
     // The wait. When it fails, the process handle stays open until the launcher ends.
     {"WaitForSingleObject", nullptr, 0, Effect::fatal, "WaitForSingleObject: %s",
      "process <chrome>"},
-    {"GetExitCodeProcess", nullptr, 0, Effect::fatal, "GetExitCodeProcess: %s",
-     "process <chrome>"},
+    {"GetExitCodeProcess", nullptr, 0, Effect::fatal, "GetExitCodeProcess: %s", "process <chrome>"},
     {"GetProcessTimes", nullptr, 0, Effect::fatal, "GetProcessTimes: %s", "process <chrome>"},
     {"CloseHandle", "process <chrome>", 0, Effect::dropped, nullptr, "process <chrome>"},
     {"Sleep", nullptr, 0, Effect::notFailable},
@@ -147,8 +145,7 @@ struct Road {
 };
 
 const Road kRoads[] = {
-    {"BrowserEndsWithZero", u"D:\\Apps\\launcher.exe", "D:\\Apps", [](FakeSystem&) {}, 0,
-     nullptr},
+    {"BrowserEndsWithZero", u"D:\\Apps\\launcher.exe", "D:\\Apps", [](FakeSystem&) {}, 0, nullptr},
     {"BrowserEndsWithOne", u"D:\\Apps\\launcher.exe", "D:\\Apps",
      [](FakeSystem& fake) { fake.browserExitCode = 1; }, 2, "exit status 1"},
     // The report's text holds a letter beyond ASCII and standard error is a console.
@@ -179,8 +176,8 @@ std::string replaceAll(std::string text, const std::string& from, const std::str
 
 std::string expand(const Road& road, const std::string& text) {
     const std::string chrome = std::string(road.folder) + "\\chrome\\chrome.exe";
-    std::string out = replaceAll(text, "<quoted chrome>",
-                                 "\"" + replaceAll(chrome, "\\", "\\\\") + "\"");
+    std::string out =
+        replaceAll(text, "<quoted chrome>", "\"" + replaceAll(chrome, "\\", "\\\\") + "\"");
     out = replaceAll(out, "<chrome>", chrome);
     out = replaceAll(out, "<userdata>", std::string(road.folder) + "\\userdata");
     return replaceAll(out, "<log>", std::string(road.folder) + "\\debug.log");
@@ -258,8 +255,12 @@ std::vector<LoggedCall> describeCalls(const Road& road, const Outcome& run) {
     std::map<std::string, int> ofName;
     std::map<std::pair<std::string, std::string>, int> ofArgument;
     for (std::size_t i = 0; i < run.names.size(); ++i) {
-        LoggedCall call{i, run.names[i], run.arguments[i], ++ofName[run.names[i]],
-                        ++ofArgument[{run.names[i], run.arguments[i]}], {}};
+        LoggedCall call{i,
+                        run.names[i],
+                        run.arguments[i],
+                        ++ofName[run.names[i]],
+                        ++ofArgument[{run.names[i], run.arguments[i]}],
+                        {}};
         for (const Fault& row : kFaults) {
             if (call.name == row.call && argumentMatches(road, row.argument, call.argument) &&
                 (row.occurrence == 0 || row.occurrence == call.occurrenceOfArgument)) {
@@ -272,8 +273,8 @@ std::vector<LoggedCall> describeCalls(const Road& road, const Outcome& run) {
 }
 
 std::string describe(const LoggedCall& call) {
-    return call.name + " [" + call.argument + "] (call " + std::to_string(call.index + 1) +
-           ", " + std::to_string(call.occurrenceOfArgument) + ". with this argument)";
+    return call.name + " [" + call.argument + "] (call " + std::to_string(call.index + 1) + ", " +
+           std::to_string(call.occurrenceOfArgument) + ". with this argument)";
 }
 
 bool isReportWrite(const Outcome& run, std::size_t i) {
@@ -281,9 +282,7 @@ bool isReportWrite(const Outcome& run, std::size_t i) {
            run.names[i] == "WriteConsoleW";
 }
 
-std::vector<std::string> reportOf(const std::string& text) {
-    return {"panic: ", text, "\n", "\n"};
-}
+std::vector<std::string> reportOf(const std::string& text) { return {"panic: ", text, "\n", "\n"}; }
 
 // The report's writes, the call dump checked by its opening only.
 void expectReport(const std::vector<std::string>& writes, const std::string& text) {
@@ -319,11 +318,10 @@ TEST_P(EveryCallFault, EachCallsFailureEndsTheRunAsTheTableSays) {
         if (row.effect == Effect::notFailable) continue;
 
         // Without a last-error value the cause is the invalid-argument code.
-        for (const auto& [lastError, cause] : {std::pair<std::uint32_t, std::string>{
-                                                   kFaultCode, kFaultText},
-                                               {0, "invalid argument"}}) {
-            SCOPED_TRACE(describe(call) + " failing with last error " +
-                         std::to_string(lastError));
+        for (const auto& [lastError, cause] :
+             {std::pair<std::uint32_t, std::string>{kFaultCode, kFaultText},
+              {0, "invalid argument"}}) {
+            SCOPED_TRACE(describe(call) + " failing with last error " + std::to_string(lastError));
             const Injection injection{call.name, lastError, call.occurrenceOfName};
             const Outcome run = runLauncher(road, &injection);
 
@@ -380,8 +378,8 @@ TEST(EveryCallFaultTable, EveryRowDescribesACallOfSomeRoad) {
         }
     }
     for (const Fault& row : kFaults) {
-        EXPECT_TRUE(reached[&row]) << row.call << " [" << (row.argument ? row.argument : "*")
-                                   << "] " << row.occurrence;
+        EXPECT_TRUE(reached[&row])
+            << row.call << " [" << (row.argument ? row.argument : "*") << "] " << row.occurrence;
     }
 }
 

@@ -205,8 +205,7 @@ bool FakeSystem::writeFile(Handle file, const void* data, std::uint32_t size,
 std::uint16_t FakeSystem::captureStackBackTrace(std::uint32_t, std::uint32_t count, void** frames) {
     std::uint32_t ignored;
     enter("RtlCaptureStackBackTrace", {}, ignored);
-    const auto n = static_cast<std::uint16_t>(
-        std::min<std::size_t>(count, stackFrames.size()));
+    const auto n = static_cast<std::uint16_t>(std::min<std::size_t>(count, stackFrames.size()));
     for (std::uint16_t i = 0; i < n; ++i) frames[i] = reinterpret_cast<void*>(stackFrames[i]);
     return n;
 }
@@ -292,7 +291,8 @@ Handle FakeSystem::createFile(const char16_t* path, std::uint32_t access, std::u
             return kInvalidHandle;
         }
         files[p] = FakeFile{flagsAndAttributes & 0xFFFF, {}};
-    } else if (it->second.directory() && (flagsAndAttributes & win::kFileFlagBackupSemantics) == 0) {
+    } else if (it->second.directory() &&
+               (flagsAndAttributes & win::kFileFlagBackupSemantics) == 0) {
         lastError = win::kErrorAccessDenied;
         return kInvalidHandle;
     }

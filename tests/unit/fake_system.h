@@ -64,8 +64,10 @@ public:
     // Every call of `call` fails.
     void failEveryCall(const std::string& call, std::uint32_t lastError);
 
-    void addFile(const std::string& path, std::string content = {}, std::uint32_t attributes = 0x20);
-    void addDirectory(const std::string& path, std::uint32_t attributes = win::kFileAttributeDirectory);
+    void addFile(const std::string& path, std::string content = {},
+                 std::uint32_t attributes = 0x20);
+    void addDirectory(const std::string& path,
+                      std::uint32_t attributes = win::kFileAttributeDirectory);
     bool exists(const std::string& path) const { return files.count(path) != 0; }
 
     // A standard browser folder: <base>\chrome\chrome.exe and <base>\userdata.
@@ -83,8 +85,8 @@ public:
 
     Handle stdErrorHandle = kNullHandle;  // none, as for a windowless process
     bool stdErrorIsConsole = false;
-    std::string stdErrorBytes;          // what WriteFile put on it
-    std::u16string stdErrorConsoleText;  // what WriteConsoleW put on it
+    std::string stdErrorBytes;                // what WriteFile put on it
+    std::u16string stdErrorConsoleText;       // what WriteConsoleW put on it
     std::vector<std::string> stdErrorWrites;  // each write that reached it, as UTF-8
 
     // FormatMessageW: messages by code for language 0x0409 and for language 0. Only the flags
@@ -93,7 +95,7 @@ public:
     std::map<std::uint32_t, std::u16string> systemLanguageMessages;
 
     std::map<std::string, std::string> environmentVariables;  // for GetEnvironmentVariableW
-    std::vector<std::u16string> environmentEntries;             // for GetEnvironmentStringsW
+    std::vector<std::u16string> environmentEntries;           // for GetEnvironmentStringsW
     bool environmentUnreadable = false;
 
     std::uint32_t browserExitCode = 0;
@@ -152,19 +154,18 @@ public:
     bool findClose(Handle search) override;
     std::uint32_t getFullPathName(const char16_t* path, std::uint32_t size, char16_t* buffer,
                                   std::uint32_t& lastError) override;
-    std::uint32_t getEnvironmentVariable(const char16_t* name, char16_t* buffer,
-                                         std::uint32_t size, std::uint32_t& lastError) override;
+    std::uint32_t getEnvironmentVariable(const char16_t* name, char16_t* buffer, std::uint32_t size,
+                                         std::uint32_t& lastError) override;
     const char16_t* getEnvironmentStrings() override;
     bool freeEnvironmentStrings(const char16_t* block) override;
     Handle getCurrentProcess() override;
-    bool duplicateHandle(Handle sourceProcess, Handle source, Handle targetProcess,
-                         Handle& target, std::uint32_t access, bool inherit,
-                         std::uint32_t options, std::uint32_t& lastError) override;
-    bool createProcess(const char16_t* applicationName, char16_t* commandLine,
-                       bool inheritHandles, std::uint32_t creationFlags,
-                       const char16_t* environment, const char16_t* currentDirectory,
-                       const StartupInfo& startup, ProcessInformation& info,
-                       std::uint32_t& lastError) override;
+    bool duplicateHandle(Handle sourceProcess, Handle source, Handle targetProcess, Handle& target,
+                         std::uint32_t access, bool inherit, std::uint32_t options,
+                         std::uint32_t& lastError) override;
+    bool createProcess(const char16_t* applicationName, char16_t* commandLine, bool inheritHandles,
+                       std::uint32_t creationFlags, const char16_t* environment,
+                       const char16_t* currentDirectory, const StartupInfo& startup,
+                       ProcessInformation& info, std::uint32_t& lastError) override;
     std::uint32_t waitForSingleObject(Handle object, std::uint32_t timeout,
                                       std::uint32_t& lastError) override;
     bool getExitCodeProcess(Handle process, std::uint32_t& exitCode,
@@ -186,8 +187,8 @@ public:
         std::string duplicateOf;  // kind of the source of a duplicate
         Handle value = kNullHandle;
     };
-    std::map<Handle, HandleInfo> handles;        // open now
-    std::vector<HandleInfo> everOpened;          // in opening order
+    std::map<Handle, HandleInfo> handles;  // open now
+    std::vector<HandleInfo> everOpened;    // in opening order
 
 private:
     struct Failure {

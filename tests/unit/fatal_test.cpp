@@ -27,7 +27,8 @@ TEST(FatalEnd, WritesTheReportPieceByPieceToAFileAndEndsWithStatusTwo) {
         {"exit status 1", "panic: exit status 1\n\n"},
         {"first\r\nsecond\n", "panic: first\r\nsecond\n\n\n"},
         {"", "panic: \n\n"},
-        {"D:\\Caf\xC3\xA9", "panic: D:\\Caf\xC3\xA9\n\n"},  // a file gets the UTF-8 bytes as they are
+        {"D:\\Caf\xC3\xA9",
+         "panic: D:\\Caf\xC3\xA9\n\n"},  // a file gets the UTF-8 bytes as they are
     };
     for (const auto& [text, begins] : cases) {
         FakeSystem fake;
@@ -57,7 +58,8 @@ TEST(FatalEnd, SendsTextBeyondAsciiToAConsoleAsUtf16) {
     FakeSystem invalid;
     invalid.stdErrorHandle = kStdError;
     invalid.stdErrorIsConsole = true;
-    endWith(invalid, messageError("a\xFF" "b"));
+    endWith(invalid, messageError("a\xFF"
+                                  "b"));
     EXPECT_EQ(invalid.stdErrorConsoleText, u"a\uFFFDb");
 }
 

@@ -41,8 +41,8 @@ TEST_F(ExecutablePath, GrowsTheBufferUntilTheAnswerFits) {
 }
 
 TEST_F(ExecutablePath, DecodesSurrogates) {
-    fake.executablePath = std::u16string(u"D:\\") + u"\xD83D\xDE00" + u"\\" + u"\xDC00" + u"x" +
-                          u"\\" + u"\xD800";
+    fake.executablePath =
+        std::u16string(u"D:\\") + u"\xD83D\xDE00" + u"\\" + u"\xDC00" + u"x" + u"\\" + u"\xD800";
     ASSERT_FALSE(getExecutablePath(fake, path));
     EXPECT_EQ(path, "D:\\\xF0\x9F\x98\x80\\\xEF\xBF\xBDx\\\xEF\xBF\xBD");
     // A lone surrogate in the file name itself leaves the folder untouched.

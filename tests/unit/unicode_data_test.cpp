@@ -115,8 +115,7 @@ const LowercaseCase kLowercaseCases[] = {
 
 TEST(UnicodeDataTest, SimpleLowercase) {
     for (const LowercaseCase& test : kLowercaseCases) {
-        EXPECT_EQ(static_cast<unsigned>(simpleLowercase(test.from)),
-                  static_cast<unsigned>(test.to))
+        EXPECT_EQ(static_cast<unsigned>(simpleLowercase(test.from)), static_cast<unsigned>(test.to))
             << codePointName(test.from) << " (" << test.why << ")";
     }
 }

@@ -53,14 +53,10 @@ TEST(GetDirectoryPart, FollowsTheVolumeAndCleaningRules) {
 
 TEST(GetVolumeNameLength, CountsDrivesAndShares) {
     const std::pair<const char*, std::size_t> cases[] = {
-        {"", 0},           {"D", 0},
-        {"D:", 2},         {"z:x", 2},
-        {"1:", 0},         {"\xC3\x84:", 0},  // a letter outside ASCII makes no drive
-        {R"(\\s\t)", 5},   {R"(\\s\t\u)", 5},
-        {R"(\\s\)", 0},    {R"(\\s\.t)", 0},
-        {R"(\\.s\t)", 0},  {R"(\\\s\t)", 0},
-        {"//s/t", 5},      {R"(\\?\D:\x)", 6},
-        {R"(\\srv)", 0},
+        {"", 0},          {"D", 0},          {"D:", 2},          {"z:x", 2},       {"1:", 0},
+        {"\xC3\x84:", 0},  // a letter outside ASCII makes no drive
+        {R"(\\s\t)", 5},  {R"(\\s\t\u)", 5}, {R"(\\s\)", 0},     {R"(\\s\.t)", 0}, {R"(\\.s\t)", 0},
+        {R"(\\\s\t)", 0}, {"//s/t", 5},      {R"(\\?\D:\x)", 6}, {R"(\\srv)", 0},
     };
     for (const auto& [path, length] : cases) {
         EXPECT_EQ(getVolumeNameLength(path), length) << "path: " << path;
@@ -89,23 +85,23 @@ TEST(LongForm, RewritesOnlyLongAbsolutePathsNotAlreadyPrefixed) {
     const Case cases[] = {
         {"247 bytes stays", "D:\\" + std::string(244, 'f'), "D:\\" + std::string(244, 'f')},
         {"248 bytes", "D:\\" + f245, "\\\\?\\D:\\" + f245},
-        {"forward slashes and repeats", "D:/a//b/" + f240 + "/",
-         "\\\\?\\D:\\a\\b\\" + f240},
+        {"forward slashes and repeats", "D:/a//b/" + f240 + "/", "\\\\?\\D:\\a\\b\\" + f240},
         {"single dots dropped", "D:\\.\\a\\.\\" + f240 + "\\.", "\\\\?\\D:\\a\\" + f240},
         {"two dots abandon", "D:\\a\\..\\" + f240 + "\\b", "D:\\a\\..\\" + f240 + "\\b"},
         {"three dots are a name", "D:\\...\\" + f245, "\\\\?\\D:\\...\\" + f245},
         {"element of dots", "D:\\" + dots, "\\\\?\\D:\\" + dots},
         {"only the drive remains", "D:" + std::string(123, '\\') + std::string(246 - 123, '/'),
          "\\\\?\\D:\\"},
-        {"only dots after the drive", "D:" + [] {
-             std::string s;
-             while (s.size() < 246) s += "\\.";
-             return s;
-         }(),
+        {"only dots after the drive",
+         "D:" +
+             [] {
+                 std::string s;
+                 while (s.size() < 246) s += "\\.";
+                 return s;
+             }(),
          "\\\\?\\D:\\"},
         {"digit drive", "7:\\" + f245, "\\\\?\\7:\\" + f245},
-        {"share with backslashes stays", "\\\\srv\\share\\" + f240,
-         "\\\\srv\\share\\" + f240},
+        {"share with backslashes stays", "\\\\srv\\share\\" + f240, "\\\\srv\\share\\" + f240},
         {"prefixed stays", "\\\\?\\D:\\" + f245, "\\\\?\\D:\\" + f245},
         {"share with forward slashes", "//srv/share/" + f240, "\\\\?\\srv\\share\\" + f240},
         {"relative stays", f245 + "abc", f245 + "abc"},

@@ -72,7 +72,9 @@ int main() {
         {kProgram, "\xC3\xA9", "\xC3\xA9 \xC3\xA9", "\xE4\xB8\xAD\xE6\x96\x87",
          "\xC2\xA0"},  // no-break space
         {kProgram, "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80 \\", "\xF0\x9F\x98\x80\"\\\""},
-        {"C:\\\xC3\x9C" "bung\\chrome.exe", "x", "", "y z"},
+        {"C:\\\xC3\x9C"
+         "bung\\chrome.exe",
+         "x", "", "y z"},
         {"chrome.exe", "a", "b"},
     };
 
@@ -91,8 +93,8 @@ int main() {
         for (std::size_t i = 0; i < elements.size() || i < split.size(); ++i) {
             const std::string want = i < elements.size() ? show(elements[i]) : "(none)";
             const std::string got = i < split.size() ? show(split[i]) : "(none)";
-            std::printf("  %s %zu: want %s got %s\n", want == got ? "  " : "!!", i,
-                        want.c_str(), got.c_str());
+            std::printf("  %s %zu: want %s got %s\n", want == got ? "  " : "!!", i, want.c_str(),
+                        got.c_str());
         }
     }
     std::printf("%d of %zu command lines mismatched\n", mismatches, cases.size());
