@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by scripts/build, scripts/test and scripts/bench: installs what a fresh Debian
 # machine lacks, and holds the steps they share.
 set -euo pipefail
@@ -21,6 +22,8 @@ required_packages=(
   "wine64:/usr/lib/wine/wine64"
   "nodejs:node"
   "npm:npm"
+  "clang-format:clang-format"
+  "shellcheck:shellcheck"
 )
 
 missing=()

@@ -31,7 +31,7 @@ for i in "${!targets[@]}"; do
   target=${targets[$i]}
   if wait "${pids[$i]}"; then
     passed=$((passed + 1))
-    echo "fuzz: $target: $(grep -Eo '^Done [0-9]+ runs' "$runs/$target/log" || echo done)"
+    echo "fuzz: $target: $(grep -Eo '^Done [0-9]+ runs' "$runs/$target/log" || echo 'done')"
   else
     failed=$((failed + 1))
     echo "fuzz: $target FAILED; the end of $runs/$target/log:" >&2
