@@ -49,6 +49,8 @@ BOOL WINAPI onConsoleInterrupt(DWORD) { ExitProcess(2); }
 void installRuntimeGuards() {
     SetUnhandledExceptionFilter(onUnhandledException);
     SetConsoleCtrlHandler(onConsoleInterrupt, TRUE);
+    // For the library's own allocation functions (aligned and nothrow new), which call the
+    // handler when memory runs out; the operator new below ends the process itself.
     std::set_new_handler([] { runtimeFailure("out of memory"); });
     std::signal(SIGABRT, [](int) { runtimeFailure("aborted"); });
 }
