@@ -125,6 +125,13 @@ RecordedCall FakeSystem::givenHandle(const std::string& call, Handle handle) con
     return entry;
 }
 
+RecordedCall FakeSystem::givenNumber(const std::string& call, std::uint32_t number) {
+    RecordedCall entry;
+    entry.name = call;
+    entry.number = number;
+    return entry;
+}
+
 Handle FakeSystem::open(HandleInfo info) {
     const Handle handle = nextHandle_;
     nextHandle_ += 4;
@@ -144,10 +151,7 @@ std::uint32_t FakeSystem::missingCode(const std::string& path) const {
 
 std::uint32_t FakeSystem::setErrorMode(std::uint32_t mode) {
     std::uint32_t ignored;
-    RecordedCall call;
-    call.name = "SetErrorMode";
-    call.number = mode;
-    enter(std::move(call), ignored);
+    enter(givenNumber("SetErrorMode", mode), ignored);
     const std::uint32_t previous = inheritedErrorMode;
     inheritedErrorMode = mode;
     return previous;
@@ -214,10 +218,7 @@ ImageRange FakeSystem::executableImage() { return image; }
 
 std::uint32_t FakeSystem::getModuleFileName(char16_t* buffer, std::uint32_t size,
                                             std::uint32_t& lastError) {
-    RecordedCall call;
-    call.name = "GetModuleFileNameW";
-    call.number = size;
-    if (enter(std::move(call), lastError)) return 0;
+    if (enter(givenNumber("GetModuleFileNameW", size), lastError)) return 0;
     const auto length = static_cast<std::uint32_t>(executablePath.size());
     if (length < size) {
         std::copy(executablePath.begin(), executablePath.end(), buffer);
@@ -475,10 +476,7 @@ bool FakeSystem::getProcessTimes(Handle process, ProcessTimes& times, std::uint3
 
 void FakeSystem::sleep(std::uint32_t milliseconds) {
     std::uint32_t ignored;
-    RecordedCall call;
-    call.name = "Sleep";
-    call.number = milliseconds;
-    enter(std::move(call), ignored);
+    enter(givenNumber("Sleep", milliseconds), ignored);
 }
 
 std::uint64_t FakeSystem::getSystemTimeAsFileTime() {

@@ -206,6 +206,8 @@ private:
     bool enter(const std::string& call, const std::string& path, std::uint32_t& lastError);
     // A log entry for a call given `handle`.
     RecordedCall givenHandle(const std::string& call, Handle handle) const;
+    // A call logged with the one number tests read of it.
+    static RecordedCall givenNumber(const std::string& call, std::uint32_t number);
     Handle open(HandleInfo info);
     std::uint32_t missingCode(const std::string& path) const;
 };
